@@ -1,0 +1,28 @@
+// Thin wrappers over the platform's file calls that the portable core needs.
+// Paths are 8-bit text in the system's code page, as the ...A calls take them.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+// Opens an existing file for binary reading, letting other programs go on
+// reading and writing it (the client keeps writing its trace).
+std::FILE* OpenSharedForReading(const std::string& path);
+
+// Size in bytes of an open file (64-bit), or -1.
+int64_t OpenFileSize(std::FILE* file);
+
+// True when both names lead to the same existing file.
+bool IsSameFile(const std::string& a, const std::string& b);
+
+// The size of a file without opening it, so that a file another program holds
+// open or locked still answers; nothing when it cannot be examined.
+std::optional<int64_t> FileSizeOnDisk(const std::string& path);
+
+// True when a file (not a folder) of that name exists.
+bool FileExists(const std::string& path);
+
+// The folder of the running executable, with its trailing separator.
+std::string ExecutableFolder();

@@ -1,0 +1,70 @@
+#include "app/SettingsTables.h"
+
+#include "app/IniFile.h"
+
+std::span<const OptimizeKey> OptimizeKeys() {
+    static const OptimizeKey keys[] = {
+        {"ExcludeNonsence", &OptimizeChecks::ExcludeNonsence},
+        {"ExcludeDumping", &OptimizeChecks::ExcludeDumping},
+        {"ExcludeTime", &OptimizeChecks::ExcludeTime},
+        {"ExcludeModule", &OptimizeChecks::ExcludeModule},
+        {"BuildRefFile", &OptimizeChecks::BuildRefFile},
+        {"FunctionHierarchy", &OptimizeChecks::FunctionHierarchy},
+        {"SQLList", &OptimizeChecks::SQLList},
+    };
+    return keys;
+}
+
+std::span<const ExtraKey> ExtraKeys() {
+    static const ExtraKey keys[] = {
+        {kSectionExtra, "FuncAddText", &ExtraSettings::FuncAddText, nullptr},
+        {kSectionExtra, "SQLsAddText", &ExtraSettings::SQLsAddText, nullptr},
+        {kSectionExtra, "ExportAllFuncCalls", nullptr, &ExtraSettings::ExportAllFuncCalls},
+        {kSectionExtra, "ExportFuncSummary", nullptr, &ExtraSettings::ExportFuncSummary},
+        {kSectionExtra, "ExportCallFrom", nullptr, &ExtraSettings::ExportCallFrom},
+        {kSectionExtra, "ExportCalledFuncs", nullptr, &ExtraSettings::ExportCalledFuncs},
+        {kSectionExtra, "SuppressFastFunctions", nullptr, &ExtraSettings::SuppressFastFunctions},
+        {kSectionExtra, "SQL_IgnoreSystemTables", nullptr, &ExtraSettings::SQL_IgnoreSystemTables},
+        {kSectionExtra, "SQL_SuppressFast", nullptr, &ExtraSettings::SQL_SuppressFast},
+        {kSectionExtra, "SQL_DetailStatements", nullptr, &ExtraSettings::SQL_DetailStatements},
+        {kSectionExtra, "SQL_ShowCallFuncsList", nullptr, &ExtraSettings::SQL_ShowCallFuncsList},
+        {kSectionExtra, "SQL_ShowNumOfRecs", nullptr, &ExtraSettings::SQL_ShowNumOfRecs},
+        {kSectionTraybar, "ShowEnvironment", nullptr, &ExtraSettings::ShowEnvironment},
+    };
+    return keys;
+}
+
+namespace {
+
+void ReadBool(const KeyReader& read, std::string_view section, std::string_view key, bool& field) {
+    const std::optional<std::string> text = read(section, key);
+    int value = 0;
+    if (text && ParseIniInteger(*text, value)) field = value != 0;
+}
+
+}  // namespace
+
+void ReadOptimizeChecks(const KeyReader& read, OptimizeChecks& checks) {
+    for (const OptimizeKey& k : OptimizeKeys()) ReadBool(read, kSectionOptimize, k.key, checks.*k.field);
+}
+
+void ReadExtraSettings(const KeyReader& read, ExtraSettings& extra) {
+    for (const ExtraKey& k : ExtraKeys()) {
+        if (k.text) {
+            if (std::optional<std::string> text = read(k.section, k.key)) extra.*k.text = std::move(*text);
+        } else {
+            ReadBool(read, k.section, k.key, extra.*k.flag);
+        }
+    }
+}
+
+bool SameKeyName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}

@@ -1,0 +1,61 @@
+// Cuts the input into lines through a rolling read window.
+//
+// A line runs from its first byte up to, not including, the first byte below
+// 14 that is not a TAB, or up to the end of the input; the run of CR and LF
+// bytes after it (any length, any mix) is its line end, so blank lines are
+// swallowed and never become lines. A NUL at the start of a line becomes a
+// blank and belongs to the line; a control byte 1-8, 11 or 12 at the start is
+// skipped and the line's text is empty, though it is still cut and counted.
+//
+// Lines are never split by the window: it grows to hold the longest line, so
+// the lines, their offsets and numbers do not depend on the window size.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "optimize/RunFiles.h"
+
+class LineCutter {
+public:
+    static constexpr size_t kDefaultWindow = 256 * 1024;
+
+    struct Line {
+        // Valid until the next call of Next; the bytes may be changed in place.
+        char* text = nullptr;
+        size_t size = 0;
+        int64_t offset = 0;  // input bytes before the line's first byte
+        int64_t number = 0;  // 0-based number among the lines cut so far
+
+        std::string_view view() const { return {text, size}; }
+    };
+
+    LineCutter(InputStream& input, size_t windowSize = kDefaultWindow);
+
+    // Reads the first window. False when nothing could be read (empty input
+    // or a read error; see ReadFailed).
+    bool Start();
+
+    // The next line, or false at the end of the input or on a read error.
+    bool Next(Line& line);
+
+    int64_t BytesRead() const { return bytesRead_; }
+    bool ReadFailed() const { return readFailed_; }
+
+private:
+    // Moves the unconsumed bytes (from the cursor on) to the front and reads
+    // behind them, growing the window when they fill it. False when nothing
+    // more came.
+    bool Refill();
+
+    InputStream& input_;
+    std::vector<char> window_;
+    size_t cursor_ = 0;
+    size_t end_ = 0;
+    bool atEnd_ = false;
+    bool readFailed_ = false;
+    int64_t bytesRead_ = 0;
+    int64_t consumed_ = 0;
+    int64_t lineNumber_ = 0;
+};

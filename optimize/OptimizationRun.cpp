@@ -1,0 +1,451 @@
+#include "optimize/OptimizationRun.h"
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "optimize/LineCutter.h"
+#include "optimize/Patterns.h"
+#include "optimize/ReferenceFile.h"
+#include "optimize/TraceGrammar.h"
+
+OptimizeOptions MakeOptimizeOptions(const std::string& inputAsTyped, const std::string& outputPath,
+                                    const ExtraSettings& extra) {
+    OptimizeOptions options;
+    options.inputAsTyped = inputAsTyped;
+    options.inputPath = StripQuotes(inputAsTyped);
+    options.outputPath = outputPath;
+    options.FuncAddText = extra.FuncAddText;
+    options.SQLsAddText = extra.SQLsAddText;
+    options.ExportAllFuncCalls = extra.ExportAllFuncCalls;
+    options.ExportFuncSummary = extra.ExportFuncSummary;
+    options.SQL_DetailStatements = extra.SQL_DetailStatements;
+    return options;
+}
+
+std::string ReportFileName(const std::string& outputPath, const std::string& suffix) {
+    const size_t at = outputPath.size() >= 4 ? outputPath.size() - 4 : 0;
+    return outputPath.substr(0, at) + suffix + outputPath.substr(at);
+}
+
+int64_t RoundedSeconds(int64_t ms) {
+    int64_t seconds = ms / 1000;
+    int64_t rest = ms % 1000;
+    if (rest < 0) {
+        rest += 1000;
+        seconds -= 1;
+    }
+    if (rest > 500 || (rest == 500 && seconds % 2 != 0)) ++seconds;
+    return seconds;
+}
+
+namespace {
+
+inline constexpr std::string_view kCrLf = "\r\n";
+
+// Whole percent of done / total, halves to the even neighbour, at most 100.
+int Percentage(int64_t done, int64_t total) {
+    if (total <= 0 || done >= total) return 100;
+    const int64_t scaled = done * 100;
+    int64_t percent = scaled / total;
+    const int64_t twiceRest = 2 * (scaled % total);
+    if (twiceRest > total || (twiceRest == total && percent % 2 != 0)) ++percent;
+    return static_cast<int>(percent);
+}
+
+RunMessage CannotWrite(const std::string& path) { return {"Cannot write to " + path, "Error"}; }
+
+// A line as it goes out: removing the module field joins two pieces.
+struct OutputText {
+    std::string_view head;
+    std::string_view tail;
+
+    void RemovePrefix(size_t count) {
+        const size_t fromHead = std::min(count, head.size());
+        head.remove_prefix(fromHead);
+        tail.remove_prefix(std::min(count - fromHead, tail.size()));
+    }
+};
+
+// One file of the run with the name the user sees in messages.
+struct RunFile {
+    std::string path;
+    std::unique_ptr<OutputStream> stream;
+
+    explicit operator bool() const { return stream != nullptr; }
+};
+
+class OptimizationPass {
+public:
+    OptimizationPass(const OptimizeOptions& options, ExtraSettings& extra,
+                     const RunEnvironment& environment, const RunObserver& observer)
+        : options_(options),
+          extra_(extra),
+          files_(environment.files ? *environment.files : RealFileSystem()),
+          environment_(environment),
+          observer_(observer),
+          today_(environment.today ? *environment.today : TodayDayNumber()) {}
+
+    RunOutcome Run();
+
+private:
+    bool OpenInput();
+    bool LoadPatterns();
+    bool NamesAvoidInput();
+    bool CreateOutput();
+    void CreateReportFiles();
+    RunFile CreateResultFile(const std::string& path);
+    void StartState();
+    void Pass(LineCutter& cutter);
+    void HandleLine(LineCutter::Line& line);
+    void AnalyseLine(std::string_view line);
+    std::string_view ApplyDumpStep(std::string_view line);
+    bool MeetsStartTime(std::string_view line) const;
+    OutputText RemoveTimeAndModule(std::string_view line) const;
+    void WriteLine(OutputText text, const LineCutter::Line& line);
+    void ShowProgress(int64_t bytesRead);
+    void FinishReports();
+    void WriteReport(RunFile& file, const std::string& text);
+    void CloseAll();
+    void Fail(RunMessage message);
+    bool Failed() const { return outcome_.status == RunStatus::Failed; }
+
+    const OptimizeOptions& options_;
+    ExtraSettings& extra_;
+    FileSystemAccess& files_;
+    const RunEnvironment& environment_;
+    const RunObserver& observer_;
+    const double today_;
+
+    RunOutcome outcome_;
+    std::unique_ptr<InputStream> input_;
+    std::optional<PatternMatcher> patterns_;
+    RunFile output_;
+    RunFile funcsReport_;
+    RunFile sqlReport_;
+    std::unique_ptr<ReferenceFile> referenceFile_;
+    std::vector<std::string> createdFiles_;
+
+    // Run state.
+    TraceTime firstTime_;
+    TraceTime lastTime_;
+    bool waitingForTime_ = false;
+    bool waitingForText_ = false;
+    bool inDump_ = false;
+    int frameCount_ = 0;
+    int progressCounter_ = 0;
+    std::string progressText_;
+    int64_t capBytes_ = 0;
+    int64_t outputBytes_ = 0;
+    std::optional<int> timeFromSeconds_;
+    std::string scratch_;  // a line rewritten by the dump step
+};
+
+RunOutcome OptimizationPass::Run() {
+    outcome_.status = RunStatus::Completed;
+    if (!OpenInput()) return outcome_;
+    if (!LoadPatterns() || !NamesAvoidInput() || !CreateOutput()) return outcome_;
+    CreateReportFiles();
+
+    LineCutter cutter(*input_, environment_.windowSize ? environment_.windowSize
+                                                       : LineCutter::kDefaultWindow);
+    if (!cutter.Start()) {
+        if (cutter.ReadFailed()) {
+            Fail({"Cannot read input file", "Error"});
+        } else {
+            outcome_.status = RunStatus::EmptyInput;
+        }
+        CloseAll();
+        return outcome_;
+    }
+    capBytes_ = static_cast<int64_t>(options_.maxSizeKB) * 1024;
+    StartState();
+    Pass(cutter);
+    outcome_.bytesRead = cutter.BytesRead();
+    if (!Failed() && cutter.ReadFailed()) Fail({"Cannot read input file", "Error"});
+
+    const bool capped = capBytes_ > 0 && outputBytes_ > capBytes_;
+    if (!Failed() && !capped && cutter.BytesRead() < input_->Size()) {
+        Fail({"The input file got shorter while it was read", "Error"});
+    }
+    if (!Failed()) FinishReports();
+    if (observer_.Progress) observer_.Progress(100, "");
+    CloseAll();
+    return outcome_;
+}
+
+bool OptimizationPass::OpenInput() {
+    input_ = files_.OpenInput(options_.inputPath);
+    if (input_) return true;
+    outcome_.status = RunStatus::InputNotOpened;
+    outcome_.error = kCannotOpenInput;
+    return false;
+}
+
+// Loaded before any file is created, so that a missing list replaces no
+// earlier results.
+bool OptimizationPass::LoadPatterns() {
+    if (!options_.ExcludeNonsence) return true;
+    std::optional<PatternList> list = LoadPatternList(environment_.patternFiles);
+    if (list) {
+        patterns_.emplace(std::move(*list));
+        return true;
+    }
+    std::string tried;
+    for (const std::string& path : environment_.patternFiles) tried += "\r\n" + path;
+    Fail({"Cannot load the list of irrelevant lines from:" + tried, "Error"});
+    return false;
+}
+
+// Creating a result file over the input would destroy the trace.
+bool OptimizationPass::NamesAvoidInput() {
+    std::vector<std::string> names{options_.outputPath};
+    if (options_.FunctionHierarchy)
+        names.push_back(ReportFileName(options_.outputPath, options_.FuncAddText.empty() ? "_funcs" : options_.FuncAddText));
+    if (options_.SQLList)
+        names.push_back(ReportFileName(options_.outputPath, options_.SQLsAddText.empty() ? "_SQLs" : options_.SQLsAddText));
+    if (options_.BuildRefFile) names.push_back(ReferenceFileName(options_.outputPath));
+    for (const std::string& name : names) {
+        if (files_.SameFile(name, options_.inputPath)) {
+            outcome_.status = RunStatus::OutputNotCreated;
+            outcome_.error = kCannotOpenOutput;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OptimizationPass::CreateOutput() {
+    output_.path = options_.outputPath;
+    output_.stream = files_.CreateOutput(options_.outputPath);
+    if (output_) {
+        createdFiles_.push_back(output_.path);
+        outcome_.results.outputFile = output_.path;
+        return true;
+    }
+    outcome_.status = RunStatus::OutputNotCreated;
+    outcome_.error = kCannotOpenOutput;
+    return false;
+}
+
+// A result file that would be one created before it in this run (an output
+// name ending in "r", equal suffixes) is not created: it would overwrite it.
+RunFile OptimizationPass::CreateResultFile(const std::string& path) {
+    RunFile file{path, nullptr};
+    for (const std::string& earlier : createdFiles_) {
+        if (files_.SameFile(path, earlier)) return file;
+    }
+    file.stream = files_.CreateOutput(path);
+    if (file) createdFiles_.push_back(path);
+    return file;
+}
+
+void OptimizationPass::CreateReportFiles() {
+    bool ok = true;
+    if (options_.FunctionHierarchy) {
+        std::string suffix = options_.FuncAddText;
+        if (suffix.empty()) suffix = extra_.FuncAddText = "_funcs";
+        funcsReport_ = CreateResultFile(ReportFileName(options_.outputPath, suffix));
+        ok = static_cast<bool>(funcsReport_);
+        if (ok) outcome_.results.funcsFile = funcsReport_.path;
+    }
+    if (ok && options_.SQLList) {
+        std::string suffix = options_.SQLsAddText;
+        if (suffix.empty()) suffix = extra_.SQLsAddText = "_SQLs";
+        sqlReport_ = CreateResultFile(ReportFileName(options_.outputPath, suffix));
+        ok = static_cast<bool>(sqlReport_);
+        if (ok) outcome_.results.sqlsFile = sqlReport_.path;
+    }
+    if (ok && options_.BuildRefFile) {
+        const std::string name = ReferenceFileName(options_.outputPath);
+        RunFile file = CreateResultFile(name);
+        ok = static_cast<bool>(file);
+        if (ok) {
+            referenceFile_ = std::make_unique<ReferenceFile>(std::move(file.stream), options_.inputAsTyped);
+            if (referenceFile_->HeaderWritten()) {
+                outcome_.referenceFile = name;
+            } else {
+                Fail(CannotWrite(name));
+            }
+        }
+    }
+    if (!ok && observer_.Problem) observer_.Problem(kCannotCreateFile);
+}
+
+void OptimizationPass::StartState() {
+    waitingForTime_ = !options_.timeFrom.empty() && options_.timeFrom != "00:00:00";
+    waitingForText_ = !options_.textFrom.empty();
+    timeFromSeconds_ = ClockSeconds(options_.timeFrom);
+}
+
+void OptimizationPass::Pass(LineCutter& cutter) {
+    LineCutter::Line line;
+    while (!Failed() && cutter.Next(line)) {
+        HandleLine(line);
+        ++outcome_.linesCut;
+        ShowProgress(cutter.BytesRead());
+        if (capBytes_ > 0 && outputBytes_ > capBytes_) break;
+    }
+}
+
+void OptimizationPass::HandleLine(LineCutter::Line& cut) {
+    std::string_view line = cut.view();
+    if (!firstTime_.IsSet()) {
+        firstTime_ = ParseTraceTime(line, today_);
+        lastTime_ = firstTime_;
+    }
+    AnalyseLine(line);
+
+    if (options_.ExcludeDumping) line = ApplyDumpStep(line);
+    if (!line.empty() && patterns_ && patterns_->Matches(line)) line = {};
+    if (line.empty()) return;
+
+    if (waitingForTime_ && MeetsStartTime(line)) waitingForTime_ = false;
+    if (waitingForText_ && line.find(options_.textFrom) != std::string_view::npos) waitingForText_ = false;
+    if (waitingForTime_ || waitingForText_) return;
+
+    if (!IsTimedLine(line)) {
+        WriteLine({line, {}}, cut);
+        return;
+    }
+    OutputText text = RemoveTimeAndModule(line);
+    // A stamped line keeps hh:mm:ss.mmm but loses the month and day in front.
+    if (!options_.ExcludeTime) text.RemovePrefix(7);
+    WriteLine(text, cut);
+}
+
+// The analyses see every line before any filter. The call and return steps
+// and the SQL calling protocol plug in here; until they do, the pass keeps
+// only the times it needs for the total-time lines.
+void OptimizationPass::AnalyseLine(std::string_view) {}
+
+std::string_view OptimizationPass::ApplyDumpStep(std::string_view line) {
+    if (line.find(kDumpFrameMarker) != std::string_view::npos) {
+        if (!inDump_) {
+            inDump_ = true;
+            frameCount_ = 1;
+        } else if (++frameCount_ >= 4) {
+            inDump_ = false;
+        }
+        return {};
+    }
+    if (!inDump_) return line;
+    const size_t at = line.find(kDumpStartMarker);
+    if (at == std::string_view::npos || frameCount_ != 1) return {};
+    scratch_.assign(line.substr(0, at));
+    scratch_.append(kDumpSuppressedWord);
+    scratch_.append(line.substr(at + kDumpStartWord.size()));
+    return scratch_;
+}
+
+// The start time is met by the first stamped line whose time of day is at or
+// after it and less than 12 hours later on the 24-hour clock, so that a gap
+// in the stamps, a trace that starts later, or one that runs past midnight
+// does not hold the output back for good. Texts that are no valid clock time
+// are compared as they stand.
+bool OptimizationPass::MeetsStartTime(std::string_view line) const {
+    if (!IsTimedLine(line)) return false;
+    const std::string_view text = TimeOfDayText(line);
+    const std::optional<int> lineSeconds = ClockSeconds(text);
+    if (!lineSeconds || !timeFromSeconds_) return text == options_.timeFrom;
+    const int ahead = ((*lineSeconds - *timeFromSeconds_) % 86400 + 86400) % 86400;
+    return ahead < 43200;
+}
+
+// A rewrite that needs a separator the line lacks leaves it unchanged.
+OutputText OptimizationPass::RemoveTimeAndModule(std::string_view line) const {
+    if (!options_.ExcludeTime && !options_.ExcludeModule) return {line, {}};
+    const Separators seps = FindSeparators(line);
+    if (options_.ExcludeTime && options_.ExcludeModule) {
+        if (seps.secondSep < 0) return {line, {}};
+        return {line.substr(std::min<size_t>(line.size(), static_cast<size_t>(seps.secondSep) + 3)), {}};
+    }
+    if (options_.ExcludeTime) {
+        if (seps.firstSep < 0) return {line, {}};
+        return {line.substr(static_cast<size_t>(seps.firstSep) + 1), {}};
+    }
+    // Module removed, time kept: the second separator itself stays.
+    if (seps.secondSep < 0) return {line, {}};
+    return {line.substr(0, static_cast<size_t>(seps.firstSep)),
+            line.substr(static_cast<size_t>(seps.secondSep))};
+}
+
+void OptimizationPass::WriteLine(OutputText text, const LineCutter::Line& cut) {
+    OutputStream& out = *output_.stream;
+    if (!out.Write(text.head.data(), text.head.size()) || !out.Write(text.tail.data(), text.tail.size()) ||
+        !out.Write(kCrLf.data(), kCrLf.size())) {
+        Fail(CannotWrite(output_.path));
+        return;
+    }
+    outputBytes_ += static_cast<int64_t>(text.head.size() + text.tail.size() + kCrLf.size());
+    ++outcome_.linesWritten;
+    if (!referenceFile_) return;
+    switch (referenceFile_->AppendRecord(cut.offset, cut.number)) {
+        case ReferenceFile::Append::Written:
+            break;
+        case ReferenceFile::Append::DoesNotFit:
+            // Its 32-bit fields cannot hold later offsets; a wrong offset would
+            // point the user to the wrong place, so the file ends here.
+            outcome_.notices.push_back(
+                {"The reference file ends at line " + std::to_string(outcome_.linesWritten - 1) +
+                     " of the optimized log: later input offsets do not fit its 32-bit records.",
+                 "Information"});
+            referenceFile_->Close();
+            referenceFile_.reset();
+            break;
+        case ReferenceFile::Append::Failed:
+            Fail(CannotWrite(outcome_.referenceFile));
+            break;
+    }
+}
+
+void OptimizationPass::ShowProgress(int64_t bytesRead) {
+    if (++progressCounter_ <= 500) return;
+    progressCounter_ = 0;
+    const int percent = Percentage(bytesRead, input_->Size());
+    std::string text = "  " + std::to_string(percent) + "%";
+    if (text == progressText_) return;
+    progressText_ = std::move(text);
+    if (observer_.Progress) observer_.Progress(percent, progressText_);
+}
+
+void OptimizationPass::FinishReports() {
+    // Stamps carry no date: a trace that runs past midnight would otherwise
+    // report a negative span.
+    outcome_.totalTraceMs = DurationMs(firstTime_, lastTime_);
+    outcome_.TotalTraceSeconds = static_cast<double>(outcome_.totalTraceMs) / 1000.0;
+    if (funcsReport_ && options_.ExportFuncSummary) WriteReport(funcsReport_, std::string());
+    if (sqlReport_) WriteReport(sqlReport_, std::string());
+}
+
+void OptimizationPass::WriteReport(RunFile& file, const std::string& text) {
+    const std::string closing = text + "\r\n\r\nTotal processing time: " +
+                                std::to_string(RoundedSeconds(outcome_.totalTraceMs)) + " sec";
+    if (!file.stream->Write(closing)) Fail(CannotWrite(file.path));
+}
+
+void OptimizationPass::CloseAll() {
+    input_.reset();
+    auto close = [this](RunFile& file) {
+        if (file && !file.stream->Close() && !Failed()) Fail(CannotWrite(file.path));
+        file.stream.reset();
+    };
+    close(output_);
+    close(funcsReport_);
+    close(sqlReport_);
+    if (referenceFile_ && !referenceFile_->Close() && !Failed()) Fail(CannotWrite(outcome_.referenceFile));
+    referenceFile_.reset();
+}
+
+void OptimizationPass::Fail(RunMessage message) {
+    outcome_.status = RunStatus::Failed;
+    outcome_.error = std::move(message);
+}
+
+}  // namespace
+
+RunOutcome RunOptimization(const OptimizeOptions& options, ExtraSettings& extra,
+                           const RunEnvironment& environment, const RunObserver& observer) {
+    return OptimizationPass(options, extra, environment, observer).Run();
+}

@@ -1,0 +1,106 @@
+// The optimization run: one pass over a trace that writes the optimized log,
+// feeds the business-function and SQL analyses with every line before any
+// filter, and writes the reports beside the optimized log at the end.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/ExtraSettings.h"
+#include "optimize/RunFiles.h"
+
+// The options of one run, fixed when it starts. The option fields carry the
+// names of their settings keys.
+struct OptimizeOptions {
+    std::string inputAsTyped;  // the input field's text; the reference header holds it
+    std::string inputPath;     // StripQuotes of inputAsTyped
+    std::string outputPath;
+    bool ExcludeNonsence = true;
+    bool ExcludeTime = false;
+    bool ExcludeModule = true;
+    bool ExcludeDumping = false;
+    bool BuildRefFile = false;
+    bool FunctionHierarchy = true;
+    bool SQLList = true;
+    int32_t maxSizeKB = 0;       // 0 or less: no cap
+    std::string timeFrom = "00:00:00";
+    std::string textFrom;
+    std::string FuncAddText = "_funcs";
+    std::string SQLsAddText = "_SQLs";
+    bool ExportAllFuncCalls = false;
+    bool ExportFuncSummary = true;
+    bool SQL_DetailStatements = false;
+};
+
+// The options as the main window's fields and ExtraSettings give them.
+OptimizeOptions MakeOptimizeOptions(const std::string& inputAsTyped, const std::string& outputPath,
+                                    const ExtraSettings& extra);
+
+// The text files written by the last run, in the order the results are offered.
+struct ResultFiles {
+    std::string outputFile;
+    std::string funcsFile;
+    std::string sqlsFile;
+};
+
+// A message for the user: its text and the caption of its box.
+struct RunMessage {
+    std::string text;
+    std::string caption;
+};
+
+inline const RunMessage kCannotOpenInput{"Cannot open input file", "Error"};
+inline const RunMessage kCannotOpenOutput{"Cannot open output file", "Errior"};
+inline const RunMessage kCannotCreateFile{"Cannot create a file", "Errior"};
+
+enum class RunStatus {
+    Completed,         // the pass ran to the end of the input or the cap
+    EmptyInput,        // nothing to read: every file closed, no message
+    InputNotOpened,    // nothing created
+    OutputNotCreated,  // nothing created
+    Failed,            // a read, write or pattern-list error; `error` says which
+};
+
+struct RunOutcome {
+    RunStatus status = RunStatus::Failed;
+    RunMessage error;                 // set unless Completed or EmptyInput
+    std::vector<RunMessage> notices;  // things the user should know; the run went on
+    ResultFiles results;
+    std::string referenceFile;        // empty when none was written
+    int64_t totalTraceMs = 0;
+    double TotalTraceSeconds = 0.0;
+    int64_t bytesRead = 0;
+    int64_t linesCut = 0;
+    int64_t linesWritten = 0;
+};
+
+// What the run shows while it works. Progress gets the percentage read and
+// the status text ("  42%"), only when the text changes, and an empty text
+// when the pass is over. Problem gets the messages the window shows at once
+// (a report file that cannot be created); the run then goes on.
+struct RunObserver {
+    std::function<void(int percent, const std::string& text)> Progress;
+    std::function<void(const RunMessage& message)> Problem;
+};
+
+struct RunEnvironment {
+    FileSystemAccess* files = nullptr;        // nullptr: the real files
+    std::vector<std::string> patternFiles;    // tried in order; the first that exists is read
+    size_t windowSize = 0;                    // 0: the default read window
+    std::optional<double> today;              // the date the stamps are put on; default: today
+};
+
+// The report names: the suffix is inserted before the last four characters
+// of the output name, whatever they are.
+std::string ReportFileName(const std::string& outputPath, const std::string& suffix);
+
+// Whole seconds of a millisecond count, halves to the even neighbour.
+int64_t RoundedSeconds(int64_t ms);
+
+// Runs the whole pass. `extra` is read for the report options, and an empty
+// FuncAddText or SQLsAddText becomes "_funcs" or "_SQLs" when a report is named.
+RunOutcome RunOptimization(const OptimizeOptions& options, ExtraSettings& extra,
+                           const RunEnvironment& environment, const RunObserver& observer);

@@ -1,0 +1,61 @@
+#include "optimize/Patterns.h"
+
+#include <cstdio>
+
+#include "app/FileSystem.h"
+
+PatternList ParsePatternList(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    PatternList patterns;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = text.size();
+        patterns.emplace_back(text.substr(pos, end - pos));
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+        pos = end + 1;
+    }
+    return patterns;
+}
+
+namespace {
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    std::FILE* file = OpenSharedForReading(path);
+    if (!file) return std::nullopt;
+    std::string text;
+    char buffer[65536];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+std::optional<PatternList> LoadPatternList(const std::vector<std::string>& candidates,
+                                           std::string* loadedFrom) {
+    for (const std::string& path : candidates) {
+        if (!FileExists(path)) continue;
+        std::optional<std::string> text = ReadWholeFile(path);
+        if (!text) return std::nullopt;
+        if (loadedFrom) *loadedFrom = path;
+        return ParsePatternList(*text);
+    }
+    return std::nullopt;
+}
+
+PatternMatcher::PatternMatcher(PatternList patterns) {
+    for (std::string& pattern : patterns) {
+        if (!pattern.empty()) patterns_.push_back(std::move(pattern));
+    }
+}
+
+bool PatternMatcher::Matches(std::string_view line) const {
+    for (const std::string& pattern : patterns_) {
+        if (line.find(pattern) != std::string_view::npos) return true;
+    }
+    return false;
+}

@@ -1,0 +1,31 @@
+// The irrelevant-line patterns: literal texts, one per line of irrelevant.txt.
+// A line is irrelevant when any pattern occurs in it (exact, case-sensitive,
+// anywhere). Empty patterns never match.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using PatternList = std::vector<std::string>;
+
+// Splits the text of a pattern file: a pattern ends at CR, LF or CR LF, and
+// a zero byte ends the list. Blanks at either end belong to the pattern.
+PatternList ParsePatternList(std::string_view fileText);
+
+// Reads the first of the files that exists; nothing when none can be read.
+// `loadedFrom` receives the name of the file used.
+std::optional<PatternList> LoadPatternList(const std::vector<std::string>& candidates,
+                                           std::string* loadedFrom = nullptr);
+
+// Tests lines against a pattern list.
+class PatternMatcher {
+public:
+    explicit PatternMatcher(PatternList patterns);
+
+    bool Matches(std::string_view line) const;
+
+private:
+    PatternList patterns_;  // the empty ones removed; order kept
+};

@@ -1,0 +1,76 @@
+#include "optimize/RunFiles.h"
+
+#include <cstdio>
+
+#include "app/FileSystem.h"
+
+namespace {
+
+constexpr size_t kWriteBufferSize = 1 << 20;
+
+class FileInput final : public InputStream {
+public:
+    FileInput(std::FILE* file, int64_t size) : file_(file), size_(size) {}
+    ~FileInput() override { std::fclose(file_); }
+
+    int64_t Size() const override { return size_; }
+
+    bool Read(char* buffer, size_t capacity, size_t& count) override {
+        count = std::fread(buffer, 1, capacity, file_);
+        return count > 0 || !std::ferror(file_);
+    }
+
+private:
+    std::FILE* file_;
+    int64_t size_;
+};
+
+class FileOutput final : public OutputStream {
+public:
+    explicit FileOutput(std::FILE* file) : file_(file) {
+        std::setvbuf(file_, nullptr, _IOFBF, kWriteBufferSize);
+    }
+    ~FileOutput() override { Close(); }
+
+    bool Write(const char* data, size_t size) override {
+        if (!file_) return false;
+        if (std::fwrite(data, 1, size, file_) != size) failed_ = true;
+        return !failed_;
+    }
+
+    bool Close() override {
+        if (!file_) return !failed_;
+        if (std::fflush(file_) != 0) failed_ = true;
+        if (std::fclose(file_) != 0) failed_ = true;
+        file_ = nullptr;
+        return !failed_;
+    }
+
+private:
+    std::FILE* file_;
+    bool failed_ = false;
+};
+
+class RealFiles final : public FileSystemAccess {
+public:
+    std::unique_ptr<InputStream> OpenInput(const std::string& path) override {
+        std::FILE* file = OpenSharedForReading(path);
+        if (!file) return nullptr;
+        return std::make_unique<FileInput>(file, OpenFileSize(file));
+    }
+
+    std::unique_ptr<OutputStream> CreateOutput(const std::string& path) override {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file) return nullptr;
+        return std::make_unique<FileOutput>(file);
+    }
+
+    bool SameFile(const std::string& a, const std::string& b) override { return IsSameFile(a, b); }
+};
+
+}  // namespace
+
+FileSystemAccess& RealFileSystem() {
+    static RealFiles files;
+    return files;
+}

@@ -1,0 +1,44 @@
+// The files of a run, behind small interfaces so that tests can put a failing
+// disk or a shrinking input in their place. Every file is binary: what is
+// written is exactly the bytes given (lines end with CR LF on every platform).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class InputStream {
+public:
+    virtual ~InputStream() = default;
+    // Size of the file when it was opened; the progress is measured against it.
+    virtual int64_t Size() const = 0;
+    // Reads up to `capacity` bytes; `count` is 0 at the end of the input.
+    // Returns false on a read error.
+    virtual bool Read(char* buffer, size_t capacity, size_t& count) = 0;
+};
+
+class OutputStream {
+public:
+    virtual ~OutputStream() = default;
+    // Returns false when the bytes could not be written (disk full, ...).
+    virtual bool Write(const char* data, size_t size) = 0;
+    bool Write(const std::string& text) { return Write(text.data(), text.size()); }
+    // Flushes and closes; false when something could not be written.
+    virtual bool Close() = 0;
+};
+
+class FileSystemAccess {
+public:
+    virtual ~FileSystemAccess() = default;
+    // Opens for reading while other programs go on reading and writing the file.
+    virtual std::unique_ptr<InputStream> OpenInput(const std::string& path) = 0;
+    // Creates the file, replacing any file of that name; nullptr on failure.
+    virtual std::unique_ptr<OutputStream> CreateOutput(const std::string& path) = 0;
+    // True when both names lead to one existing file (links, case, ".." and
+    // other spellings included).
+    virtual bool SameFile(const std::string& a, const std::string& b) = 0;
+};
+
+// The real files of this machine.
+FileSystemAccess& RealFileSystem();
