@@ -1,0 +1,141 @@
+// The analyses of one run: every business function with its calls, levels,
+// times, callers and callees, and every SQL SELECT statement reduced to a key
+// with its executions, times, fetch results and callers. The pass feeds them
+// line by line; the reports are built from them at the end of the pass.
+//
+// Times are kept as whole milliseconds: trace stamps hold whole milliseconds,
+// so sums stay exact and the "at least 5 seconds" tests see exact values.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/ExtraSettings.h"
+#include "optimize/TraceGrammar.h"
+
+// A function called directly by the owning TAnFunction.
+struct TSubCallInfo {
+    std::string Name;
+    int32_t Calls = 0;  // its returns seen while called from the owner
+    int64_t Time = 0;   // milliseconds spent in it while called from the owner
+};
+
+// One analysed business function.
+class TAnFunction {
+public:
+    explicit TAnFunction(std::string name) : Name_(std::move(name)) {}
+
+    void RecordStart(std::string_view callerName, TraceTime startTime, int level);
+    void RecordReturn(TraceTime returnTime, int level);
+    void RecordSubCallStart(TraceTime startTime);
+    void RecordSubCallReturn(TraceTime returnTime, std::string_view calleeName);
+
+    // The function's block of the functions report; empty when it has no
+    // calls or is suppressed as fast (which sets NoImpact).
+    std::string ReportBlock(const ExtraSettings& settings, double totalTraceSeconds);
+    // Its entry in the list of functions with no performance impact, or empty.
+    std::string NoImpactLine(const ExtraSettings& settings) const;
+
+    const std::string& Name() const { return Name_; }
+
+    int64_t TotalTime = 0;  // milliseconds, over all matched returns
+    int32_t Calls = 0;
+    TraceTime LastStart{-1.0, 0};  // dayTime -1: never started
+    int32_t LastLevel = -1;
+    int32_t MinLevel = 1000;
+    int32_t MaxLevel = -1;
+    std::vector<std::string> Callers;    // first-seen order, compared ignoring case
+    std::vector<int32_t> CallerCounts;   // same index as Callers
+    TraceTime LastSubStart;              // latest start of it or of a direct callee
+    int64_t SubCallsTime = 0;            // milliseconds in direct callees
+    std::vector<TSubCallInfo> SubCalls;  // order of their first return
+    bool NoImpact = false;
+
+private:
+    std::string Name_;
+};
+
+// One analysed statement key.
+class TAnSql {
+public:
+    explicit TAnSql(std::string statement) : Statement(std::move(statement)) {}
+
+    void RecordExecution(TraceTime startTime, TraceTime endTime, std::string_view callerName,
+                         bool fetched, bool collectCallers);
+
+    // The statement's block of the SQL report; empty when suppressed as fast.
+    std::string ReportBlock(const ExtraSettings& settings, double totalTraceSeconds) const;
+
+    int64_t TotalTime = 0;  // milliseconds, over all recorded executions
+    int32_t Calls = 0;
+    std::vector<std::string> Callers;  // ascending and unique, ignoring case
+    std::string Statement;
+    int32_t Fetched = 0;
+    int32_t NotFound = 0;
+};
+
+// The statement waiting for its fetch result; an empty key means none.
+struct PendingStatement {
+    std::string key;
+    TraceTime start;
+};
+
+// The statement key of a trace line, or empty when it is no SELECT to analyse.
+std::string BuildSqlKey(std::string_view line, bool detailed, bool ignoreSystemTables);
+
+struct FetchCheck {
+    bool endsStatement = false;  // "Fetched the record" or "No More Data found"
+    bool fetched = false;        // "Fetched the record"
+};
+FetchCheck CheckFetchLine(std::string_view line);
+
+// Case-insensitive comparison of names: the user's locale on Windows, a plain
+// ASCII case fold elsewhere. Negative, zero or positive.
+int CompareNamesIgnoringCase(std::string_view a, std::string_view b);
+
+// The two tables of a run, in first-seen order, with indexes by name beside
+// them so that lookups stay cheap on traces with many distinct names.
+class Analyzer {
+public:
+    // Business functions.
+    size_t FindOrAddFunction(std::string_view name);
+    void FunctionCallStarted(std::string_view name, std::string_view callerName, TraceTime startTime,
+                             uint8_t level);
+    void FunctionCallReturned(std::string_view name, std::string_view callerName, TraceTime returnTime,
+                              uint8_t level);
+    // The summary of the functions report without its total time line; empty
+    // when no function was recorded.
+    std::string BuildFunctionsReport(const ExtraSettings& settings, double totalTraceSeconds);
+    bool HasFunctionList() const { return FunctionList.has_value(); }
+
+    // SQL statements.
+    size_t FindOrAddSql(std::string_view key);
+    void SqlStatementExecuted(std::string_view key, std::string_view callerName, TraceTime startTime,
+                              TraceTime endTime, bool fetched, bool collectCallers);
+    // The blocks of the SQL report without its closing lines.
+    std::string BuildSqlReport(const ExtraSettings& settings, double totalTraceSeconds) const;
+    bool HasSqlList() const { return SqlList.has_value(); }
+
+    // Follows the SQL calling protocol for one line. Returns the statement
+    // start time when the line set a new pending statement with a readable
+    // stamp (the pass then takes it as its latest analysed time).
+    std::optional<TraceTime> FollowSqlProtocol(std::string_view line, std::string_view currentFunction,
+                                               const ExtraSettings& settings, bool detailed, double today);
+
+    // Releases both tables; the next run starts without them.
+    void FreeAnalysisLists();
+
+    // Created on first use; nothing before.
+    std::optional<std::vector<std::unique_ptr<TAnFunction>>> FunctionList;
+    std::optional<std::vector<std::unique_ptr<TAnSql>>> SqlList;
+    PendingStatement Pending;
+
+private:
+    std::unordered_map<std::string, size_t> functionIndex_;
+    std::unordered_map<std::string, size_t> sqlIndex_;
+};
