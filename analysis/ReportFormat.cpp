@@ -27,12 +27,12 @@ std::string FixedMs(int64_t ms, int width, int decimals) {
     if (2 * (magnitude % scale) >= scale) ++units;  // ties away from zero
     int64_t divisor = 1;
     for (int i = 0; i < decimals; ++i) divisor *= 10;
-    char buffer[48];
+    char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%s%lld", negative && units != 0 ? "-" : "",
                   static_cast<long long>(units / divisor));
     std::string text = buffer;
     if (decimals > 0) {
-        std::snprintf(buffer, sizeof buffer, ".%0*lld", decimals, static_cast<long long>(units % divisor));
+        std::snprintf(buffer, sizeof buffer, ".%0*lld", decimals & 3, static_cast<long long>(units % divisor));
         text += buffer;
     }
     return AlignRight(std::move(text), width);
