@@ -1,0 +1,33 @@
+#include "tests/TestSupport.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+TempDir::TempDir() {
+    std::random_device random;
+    root_ = std::filesystem::temp_directory_path() /
+            ("sifteron-test-" + std::to_string(random()) + "-" + std::to_string(random()));
+    std::filesystem::create_directories(root_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+std::string TempDir::Path(const std::string& name) const { return (root_ / name).string(); }
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool PathExists(const std::string& path) { return std::filesystem::exists(path); }

@@ -1,0 +1,48 @@
+// Small helpers shared by the tests: a scratch folder and whole-file reads.
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "optimize/RunFiles.h"
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // The path of a file in the folder, as the program would be given it.
+    std::string Path(const std::string& name) const;
+
+private:
+    std::filesystem::path root_;
+};
+
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+std::string ReadFileBytes(const std::string& path);
+bool PathExists(const std::string& path);
+
+// Input held in memory, handed out in reads of at most `chunk` bytes.
+class MemoryInput final : public InputStream {
+public:
+    explicit MemoryInput(std::string bytes, size_t chunk = 1 << 20)
+        : bytes_(std::move(bytes)), chunk_(chunk) {}
+
+    int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
+
+    bool Read(char* buffer, size_t capacity, size_t& count) override {
+        count = std::min({capacity, chunk_, bytes_.size() - position_});
+        bytes_.copy(buffer, count, position_);
+        position_ += count;
+        return true;
+    }
+
+private:
+    std::string bytes_;
+    size_t chunk_;
+    size_t position_ = 0;
+};

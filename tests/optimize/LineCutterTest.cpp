@@ -1,0 +1,89 @@
+#include "optimize/LineCutter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/TestSupport.h"
+
+namespace {
+
+struct Cut {
+    std::string text;
+    int64_t offset;
+    int64_t number;
+
+    bool operator==(const Cut&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Cut& c) {
+    return out << "{\"" << c.text << "\", " << c.offset << ", " << c.number << "}";
+}
+
+std::vector<Cut> CutAll(const std::string& input, size_t window, size_t chunk) {
+    MemoryInput source(input, chunk);
+    LineCutter cutter(source, window);
+    std::vector<Cut> lines;
+    if (!cutter.Start()) return lines;
+    LineCutter::Line line;
+    while (cutter.Next(line)) lines.push_back({std::string(line.view()), line.offset, line.number});
+    EXPECT_EQ(cutter.BytesRead(), static_cast<int64_t>(input.size()));
+    return lines;
+}
+
+// Every case is cut with several windows and read sizes: the lines must not
+// depend on where the reads end.
+void ExpectLines(const std::string& input, const std::vector<Cut>& expected) {
+    for (size_t window : {16, 17, 64, 30000}) {
+        for (size_t chunk : {1, 3, 7, 1 << 20}) {
+            EXPECT_EQ(CutAll(input, window, chunk), expected)
+                << "window " << window << ", chunk " << chunk << ", input \"" << input << "\"";
+        }
+    }
+}
+
+TEST(LineCutter, LineEndsOfAnyKindAndLength) {
+    ExpectLines("a\r\nb\nc\rd", {{"a", 0, 0}, {"b", 3, 1}, {"c", 5, 2}, {"d", 7, 3}});
+    // blank lines belong to the line end before them
+    ExpectLines("a\r\n\r\n\n\rb\r\n", {{"a", 0, 0}, {"b", 7, 1}});
+    // no final line end
+    ExpectLines("only line", {{"only line", 0, 0}});
+}
+
+TEST(LineCutter, OnlyLineEndsMakeOneEmptyLine) {
+    ExpectLines(std::string(100, '\n') + std::string(50, '\r'), {{"", 0, 0}});
+    ExpectLines("\r\nx", {{"", 0, 0}, {"x", 2, 1}});
+}
+
+TEST(LineCutter, ControlBytes) {
+    // a NUL ends a line; the rest starts a line of its own with a blank
+    ExpectLines(std::string("ab\0cd\r\n", 7), {{"ab", 0, 0}, {" cd", 2, 1}});
+    // a control byte 1-8, 11 or 12 at the start: cut and counted, text empty
+    ExpectLines("\x01hidden\r\nshown", {{"", 0, 0}, {"shown", 9, 1}});
+    ExpectLines("ab\x0b" "cd\nx", {{"ab", 0, 0}, {"", 2, 1}, {"x", 6, 2}});
+    // TAB and bytes from 14 up are text
+    ExpectLines("a\tb\x0e\xff\n", {{"a\tb\x0e\xff", 0, 0}});
+}
+
+TEST(LineCutter, LinesLongerThanTheWindowStayWhole) {
+    const std::string longLine(5000, 'x');
+    ExpectLines(longLine + "\r\n" + longLine + "y\r\nz",
+                {{longLine, 0, 0}, {longLine + "y", 5002, 1}, {"z", 10005, 2}});
+}
+
+TEST(LineCutter, LineEndRunAcrossTheWindowBoundary) {
+    // a line that fills the first read exactly, then its CR LF in the next one
+    const std::string first(15, 'a');
+    ExpectLines(first + "\r\n" + "b", {{first, 0, 0}, {"b", 17, 1}});
+    ExpectLines(first + std::string(40, '\n') + "b", {{first, 0, 0}, {"b", 55, 1}});
+}
+
+TEST(LineCutter, EmptyInputGivesNothing) {
+    MemoryInput source("");
+    LineCutter cutter(source, 64);
+    EXPECT_FALSE(cutter.Start());
+    EXPECT_FALSE(cutter.ReadFailed());
+}
+
+}  // namespace
