@@ -10,7 +10,7 @@ jobs=$(nproc)
 "$top/tools/install-deps.sh" all
 
 echo "== native build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSIFTERON_TESTS=ON > /dev/null
 cmake --build build -j "$jobs"
 echo "== native tests"
 ctest --test-dir build -j "$jobs" --output-on-failure
