@@ -58,6 +58,11 @@ public:
 
 private:
     std::string Name_;
+    // Built once the lists grow long, so that a function with thousands of
+    // callers or callees stays cheap: NameCaseKey of a caller -> its index in
+    // Callers, and the exact name of a sub-call -> its index in SubCalls.
+    std::unordered_map<std::string, size_t> callerIndex_;
+    std::unordered_map<std::string, size_t> subCallIndex_;
 };
 
 // One analysed statement key.
@@ -97,6 +102,9 @@ FetchCheck CheckFetchLine(std::string_view line);
 // Case-insensitive comparison of names: the user's locale on Windows, a plain
 // ASCII case fold elsewhere. Negative, zero or positive.
 int CompareNamesIgnoringCase(std::string_view a, std::string_view b);
+// A key that is equal for two names exactly when CompareNamesIgnoringCase
+// gives 0 for them (the locale's sort key on Windows, the ASCII fold elsewhere).
+std::string NameCaseKey(std::string_view name);
 
 // The two tables of a run, in first-seen order, with indexes by name beside
 // them so that lookups stay cheap on traces with many distinct names.

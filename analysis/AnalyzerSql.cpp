@@ -1,0 +1,271 @@
+// The SQL half of the analyses: statement keys, the statement waiting for its
+// fetch result, the table of statement keys and the SQL report.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "analysis/AnalyzerClasses.h"
+#include "analysis/ReportFormat.h"
+
+namespace {
+
+constexpr std::string_view kSelectMarker = "SELECT ";
+constexpr std::string_view kFromMarker = " FROM ";
+constexpr std::string_view kWhereMarker = " WHERE ";
+constexpr std::string_view kOrderByMarker = " ORDER BY ";
+constexpr std::string_view kForUpdateMarker = " FOR UPDATE ";
+constexpr std::string_view kFetchedMarker = "Fetched the record";
+constexpr std::string_view kNoMoreDataMarker = "No More Data found";
+constexpr std::string_view kNoCallerName = "_main_";
+
+// Characters after " FROM " that are searched for a system-table name. The
+// window may reach past the table name into the next words.
+constexpr size_t kSystemTableWindow = 20;
+// Characters of the WHERE part that are reduced and kept.
+constexpr size_t kWherePartLength = 1000;
+// Executions that add up to this many milliseconds impact performance.
+constexpr int64_t kImpactMs = 5000;
+
+constexpr std::string_view kCrLf = "\r\n";
+
+bool IsComparison(char c) { return c == '<' || c == '=' || c == '>'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view TrimTrailingBlanks(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    return text;
+}
+
+bool NamesSystemTable(std::string_view line, size_t from) {
+    const std::string_view window = line.substr(from + kFromMarker.size(), kSystemTableWindow);
+    return window.find("F9") != std::string_view::npos || window.find("F009") != std::string_view::npos;
+}
+
+// The value walk below counts positions from 1, so that its bounds read as
+// "a < limit" throughout; `At` maps such a position onto the text.
+char At(const std::string& text, int position) { return text[static_cast<size_t>(position - 1)]; }
+
+// One past the last character of the compared value that follows the
+// comparison operator at `op`, or 0 when nothing there is a value to drop
+// (a column name, a negative number). The character after a number, as a
+// rule its blank, goes with it; the quote that closes a text goes with it
+// and the character after the quote stays.
+int CompareValueEnd(const std::string& text, int op, int limit) {
+    int a = op + 1;
+    while (a < limit && IsComparison(At(text, a))) ++a;
+    while (a < limit && At(text, a) == ' ') ++a;
+    if (a < limit && (At(text, a) == '"' || At(text, a) == '\'')) {
+        const char quote = At(text, a);
+        ++a;
+        while (a < limit && At(text, a) != quote) ++a;
+        return a + 1;
+    }
+    if (a < limit && IsDigit(At(text, a))) {
+        ++a;
+        while (a < limit && (IsDigit(At(text, a)) || At(text, a) == ',' || At(text, a) == '.')) ++a;
+        return a + 1;
+    }
+    if (text.compare(static_cast<size_t>(a - 1), 5, "SPACE") == 0) return a + 5;
+    return 0;
+}
+
+// Drops the values compared in a WHERE part so that executions with other
+// values share one key. A FOR UPDATE clause is left as it stands.
+void RemoveComparedValues(std::string& wherePart) {
+    const size_t forUpdate = wherePart.find(kForUpdateMarker);
+    int limit = static_cast<int>(forUpdate == std::string::npos ? wherePart.size() : forUpdate + 1);
+    int i = 1;
+    while (i <= limit) {
+        if (!IsComparison(At(wherePart, i))) {
+            ++i;
+            continue;
+        }
+        const int end = CompareValueEnd(wherePart, i, limit);
+        if (end == 0) {
+            ++i;
+            continue;
+        }
+        wherePart.erase(static_cast<size_t>(i - 1), static_cast<size_t>(end - i));
+        limit -= end - i;  // the operator now at i is examined again
+    }
+}
+
+void CollapseBlankRuns(std::string& key) {
+    std::string collapsed;
+    collapsed.reserve(key.size());
+    for (const char c : key) {
+        if (c == ' ' && !collapsed.empty() && collapsed.back() == ' ') continue;
+        collapsed.push_back(c);
+    }
+    key.swap(collapsed);
+}
+
+// "( (" becomes "((", and so on along a run of brackets.
+void CloseBracketGaps(std::string& key, char bracket) {
+    std::string closed;
+    closed.reserve(key.size());
+    for (const char c : key) {
+        const size_t n = closed.size();
+        if (c == bracket && n >= 2 && closed[n - 1] == ' ' && closed[n - 2] == bracket) closed.pop_back();
+        closed.push_back(c);
+    }
+    key.swap(closed);
+}
+
+// ASC is the default sort order; a key without it groups both spellings.
+// A last " ASC" counts only at the very end, where at most a bracket and a
+// blank follow it, so that names starting with ASC elsewhere stay whole.
+void RemoveAscendingOrder(std::string& key) {
+    for (;;) {
+        size_t at = key.find(" ASC,");
+        if (at == std::string::npos) {
+            at = key.find(" ASC");
+            if (at != std::string::npos && at + 6 < key.size()) at = std::string::npos;
+        }
+        if (at == std::string::npos) return;
+        key.erase(at, 4);
+    }
+}
+
+void CleanUpDetailedKey(std::string& key) {
+    CollapseBlankRuns(key);
+    CloseBracketGaps(key, '(');
+    CloseBracketGaps(key, ')');
+    RemoveAscendingOrder(key);
+    key = std::string(TrimBlanks(key));
+}
+
+int CompareCallers(std::string_view a, std::string_view b) { return CompareNamesIgnoringCase(a, b); }
+
+// Keeps `callers` ascending and unique without regard to case; the spelling
+// added first stays.
+void AddCaller(std::vector<std::string>& callers, std::string_view name) {
+    const auto at = std::lower_bound(callers.begin(), callers.end(), name,
+                                     [](const std::string& entry, std::string_view wanted) {
+                                         return CompareCallers(entry, wanted) < 0;
+                                     });
+    if (at != callers.end() && CompareCallers(*at, name) == 0) return;
+    callers.insert(at, std::string(name));
+}
+
+}  // namespace
+
+std::string BuildSqlKey(std::string_view line, bool detailed, bool ignoreSystemTables) {
+    // Runs on every line of the trace: most lines end at this first search,
+    // which skips through the line on the first letter alone.
+    const size_t select = line.find(kSelectMarker);
+    if (select == std::string_view::npos) return {};
+    const size_t from = line.find(kFromMarker);
+    if (from == std::string_view::npos) return {};
+    if (ignoreSystemTables && NamesSystemTable(line, from)) return {};
+
+    // The table part ends at the blank that opens WHERE or ORDER BY; how many
+    // blanks stand in front differs between clients, so trailing blanks go,
+    // and the last character of the table name always stays.
+    const size_t where = line.find(kWhereMarker, from);
+    const size_t tableEnd = where != std::string_view::npos ? where : line.find(kOrderByMarker, from);
+    std::string key = "SELECT";
+    key.append(TrimTrailingBlanks(line.substr(from, tableEnd == std::string_view::npos ? std::string_view::npos
+                                                                                        : tableEnd - from)));
+    if (!detailed) return key;
+
+    if (where != std::string_view::npos) {
+        std::string wherePart(line.substr(where, kWherePartLength));
+        RemoveComparedValues(wherePart);
+        key.append(wherePart);
+    }
+    CleanUpDetailedKey(key);
+    return key;
+}
+
+FetchCheck CheckFetchLine(std::string_view line) {
+    if (line.find(kFetchedMarker) != std::string_view::npos) return {true, true};
+    if (line.find(kNoMoreDataMarker) != std::string_view::npos) return {true, false};
+    return {};
+}
+
+void TAnSql::RecordExecution(TraceTime startTime, TraceTime endTime, std::string_view callerName,
+                             bool fetched, bool collectCallers) {
+    // A line without a readable stamp holds no time at all; measuring from or
+    // to it would add the whole calendar, so such an execution takes no time.
+    if (startTime.IsSet() && endTime.IsSet()) TotalTime += DurationMs(startTime, endTime);
+    ++Calls;
+    if (collectCallers) AddCaller(Callers, callerName.empty() ? kNoCallerName : callerName);
+    if (fetched) {
+        ++Fetched;
+    } else {
+        ++NotFound;
+    }
+}
+
+std::string TAnSql::ReportBlock(const ExtraSettings& settings, double totalTraceSeconds) const {
+    if (settings.SQL_SuppressFast && TotalTime < kImpactMs) return {};
+    const double seconds = static_cast<double>(TotalTime) / 1000.0;
+    const double average = Calls > 0 ? seconds / Calls : 0.0;
+
+    std::string block;
+    block.append("SQL Statement: ").append(Statement).append(kCrLf);
+    block.append("        Calls: ").append(std::to_string(Calls)).append(kCrLf);
+    block.append("         Time:").append(FixedMs(TotalTime, 7, 2)).append(" sec  ");
+    block.append(Fixed(average, 8, 3)).append(" sec/call");
+    if (totalTraceSeconds > 0) block.append("    ").append(Fixed(seconds * 100 / totalTraceSeconds, 4, 1)).append("%");
+    block.append(kCrLf);
+    if (settings.SQL_ShowNumOfRecs) {
+        block.append("         Recs: ").append(std::to_string(Fetched)).append(" fetched / ");
+        block.append(std::to_string(NotFound)).append(" not found").append(kCrLf);
+    }
+    if (settings.SQL_ShowCallFuncsList) {
+        block.append("         From: ");
+        for (size_t i = 0; i < Callers.size(); ++i) {
+            if (i > 0) block.append(", ");
+            block.append(Callers[i]);
+        }
+        block.append(kCrLf);
+    }
+    block.append(kCrLf);
+    return block;
+}
+
+size_t Analyzer::FindOrAddSql(std::string_view key) {
+    if (!SqlList) {
+        SqlList.emplace();
+        SqlList->reserve(100);
+        sqlIndex_.clear();  // an index that outlived its list would point nowhere
+    }
+    const auto [entry, added] = sqlIndex_.try_emplace(std::string(key), SqlList->size());
+    if (added) SqlList->push_back(std::make_unique<TAnSql>(entry->first));
+    return entry->second;
+}
+
+void Analyzer::SqlStatementExecuted(std::string_view key, std::string_view callerName, TraceTime startTime,
+                                    TraceTime endTime, bool fetched, bool collectCallers) {
+    (*SqlList)[FindOrAddSql(key)]->RecordExecution(startTime, endTime, callerName, fetched, collectCallers);
+}
+
+std::string Analyzer::BuildSqlReport(const ExtraSettings& settings, double totalTraceSeconds) const {
+    std::string report;
+    if (!SqlList) return report;
+    for (const std::unique_ptr<TAnSql>& sql : *SqlList) report.append(sql->ReportBlock(settings, totalTraceSeconds));
+    return report;
+}
+
+std::optional<TraceTime> Analyzer::FollowSqlProtocol(std::string_view line, std::string_view currentFunction,
+                                                     const ExtraSettings& settings, bool detailed, double today) {
+    std::optional<TraceTime> started;
+    std::string key = BuildSqlKey(line, detailed, settings.SQL_IgnoreSystemTables);
+    if (!key.empty()) {
+        // A statement still waiting never got its result; it is not counted.
+        Pending.key = std::move(key);
+        Pending.start = ParseTraceTime(line, today);
+        // A line without a stamp must not pull the end of the trace back.
+        if (Pending.start.IsSet()) started = Pending.start;
+    }
+    if (Pending.key.empty()) return started;
+
+    const FetchCheck check = CheckFetchLine(line);
+    if (!check.endsStatement) return started;
+    SqlStatementExecuted(Pending.key, currentFunction, Pending.start, ParseTraceTime(line, today), check.fetched,
+                         settings.SQL_ShowCallFuncsList);
+    Pending = {};
+    return started;
+}

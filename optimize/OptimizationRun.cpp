@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "analysis/AnalyzerClasses.h"
+#include "optimize/CallTracking.h"
 #include "optimize/LineCutter.h"
 #include "optimize/Patterns.h"
 #include "optimize/ReferenceFile.h"
@@ -140,6 +142,10 @@ private:
     int64_t outputBytes_ = 0;
     std::optional<int> timeFromSeconds_;
     std::string scratch_;  // a line rewritten by the dump step
+
+    // The analyses of the run and the call tracking.
+    Analyzer analyzer_;
+    CallTracker callTracker_{analyzer_, today_};
 };
 
 RunOutcome OptimizationPass::Run() {
@@ -315,10 +321,30 @@ void OptimizationPass::HandleLine(LineCutter::Line& cut) {
     WriteLine(text, cut);
 }
 
-// The analyses see every line before any filter. The call and return steps
-// and the SQL calling protocol plug in here; until they do, the pass keeps
-// only the times it needs for the total-time lines.
-void OptimizationPass::AnalyseLine(std::string_view) {}
+// The analyses see every line before any filter.
+void OptimizationPass::AnalyseLine(std::string_view line) {
+    // Steps 3 and 4: the call step and the return step. The call
+    // log goes into the functions report while ExportAllFuncCalls is set.
+    if (options_.FunctionHierarchy) {
+        OutputStream* callLog = options_.ExportAllFuncCalls && funcsReport_ ? funcsReport_.stream.get() : nullptr;
+        if (line.find(kCallMarker) != std::string_view::npos && !callTracker_.CallStep(line, lastTime_, callLog)) {
+            Fail(CannotWrite(funcsReport_.path));
+            return;
+        }
+        if (line.find(kReturnMarker) != std::string_view::npos && !callTracker_.ReturnStep(line, lastTime_, callLog)) {
+            Fail(CannotWrite(funcsReport_.path));
+            return;
+        }
+    }
+
+    // SQL statements come after the call and return steps, so that a fetch
+    // is charged to the function the trace is in once this line is read.
+    if (sqlReport_) {
+        if (auto start = analyzer_.FollowSqlProtocol(line, callTracker_.CurrentFunction(), extra_,
+                                                     options_.SQL_DetailStatements, today_))
+            lastTime_ = *start;
+    }
+}
 
 std::string_view OptimizationPass::ApplyDumpStep(std::string_view line) {
     if (line.find(kDumpFrameMarker) != std::string_view::npos) {
@@ -415,8 +441,10 @@ void OptimizationPass::FinishReports() {
     // report a negative span.
     outcome_.totalTraceMs = DurationMs(firstTime_, lastTime_);
     outcome_.TotalTraceSeconds = static_cast<double>(outcome_.totalTraceMs) / 1000.0;
-    if (funcsReport_ && options_.ExportFuncSummary) WriteReport(funcsReport_, std::string());
-    if (sqlReport_) WriteReport(sqlReport_, std::string());
+    if (funcsReport_ && options_.ExportFuncSummary)
+        WriteReport(funcsReport_, analyzer_.BuildFunctionsReport(extra_, outcome_.TotalTraceSeconds));
+    if (sqlReport_) WriteReport(sqlReport_, analyzer_.BuildSqlReport(extra_, outcome_.TotalTraceSeconds));
+    analyzer_.FreeAnalysisLists();
 }
 
 void OptimizationPass::WriteReport(RunFile& file, const std::string& text) {

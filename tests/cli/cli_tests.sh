@@ -80,6 +80,15 @@ check_status settings 0 $?
 compare_results settings
 if [ -e opt_funcs.log ]; then fail "settings: functions report written though FunctionHierarchy=0"; else pass; fi
 
+# --- every option on ------------------------------------------------------------
+new_case everything
+sifteron optimize trace.log -o all.log --patterns irrelevant.txt --set ExportAllFuncCalls=1 \
+  --set SQL_DetailStatements=1 --set BuildRefFile=1 --set ExcludeDumping=1 --set ExcludeTime=1 \
+  --set SuppressFastFunctions=1 > listing.txt 2>&1
+check_status everything 0 $?
+compare_results everything
+check_contains "everything listing" listing.txt "all.lor"
+
 # --- start time, start text, cap ----------------------------------------------
 new_case start
 sifteron optimize trace.log -o start.log --patterns irrelevant.txt --time-from 10:00:01 --set FunctionHierarchy=0 \

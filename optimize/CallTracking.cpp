@@ -1,0 +1,74 @@
+#include "optimize/CallTracking.h"
+
+namespace {
+
+const std::string kNoName;
+
+bool WriteText(OutputStream& out, std::string_view text) { return out.Write(text.data(), text.size()); }
+
+}  // namespace
+
+const std::string& CallTracker::CallerOf(int level) const {
+    return level > 0 ? levelFuncName_[static_cast<size_t>(level - 1)] : kNoName;
+}
+
+bool CallTracker::CallStep(std::string_view line, TraceTime& lastTime, OutputStream* callLog) {
+    const size_t at = line.find(kCallMarker);
+    if (at == std::string_view::npos) return true;
+    // The call-log text is the line without the marker, the level's
+    // indentation standing where the marker was.
+    text_.assign(line.substr(0, at));
+    const std::optional<int> level = CallLineLevel(line);
+    if (level) {
+        const int L = *level;
+        text_.append(static_cast<size_t>(2 * L), ' ');
+        const TraceTime stamp = ParseTraceTime(line, today_);
+        levelCallTime_[static_cast<size_t>(L)] = stamp;
+        std::string& name = levelFuncName_[static_cast<size_t>(L)];
+        name = CallLineName(line);
+        if (name.size() > 100) name.resize(100);
+        if (stamp.IsSet()) lastTime = stamp;
+        if (callLog && prevLevel_ < L && !WriteText(*callLog, "\r\n")) return false;
+        prevLevel_ = L;
+        currentFunction_ = name;
+        analyzer_.FunctionCallStarted(name, CallerOf(L), stamp, static_cast<uint8_t>(L));
+    }
+    text_.append(line.substr(at + kCallMarker.size()));
+    if (!callLog) return true;
+    text_.append("\r\n");
+    return WriteText(*callLog, text_);
+}
+
+bool CallTracker::ReturnStep(std::string_view line, TraceTime& lastTime, OutputStream* callLog) {
+    const size_t at = line.find(kReturnMarker);
+    if (at == std::string_view::npos) return true;
+    const std::optional<int> level = ReturnLineLevel(line);
+    if (!level) {
+        if (!callLog) return true;
+        text_.assign(line);
+    } else {
+        const int L = *level;
+        text_.assign(line.substr(0, at));
+        text_.append(static_cast<size_t>(2 * L + 1), ' ');
+        text_.append(line.substr(at));
+        TraceTime returnStamp;
+        TraceTime& callTime = levelCallTime_[static_cast<size_t>(L)];
+        if (callTime.IsSet()) {
+            returnStamp = ParseTraceTime(line, today_);
+            // A stamp that cannot be read enters no duration; the level's
+            // call is closed all the same.
+            if (returnStamp.IsSet()) {
+                lastTime = returnStamp;
+                text_.append("  Time: ").append(FormatTraceDuration(TraceTimeDiff(returnStamp, callTime)));
+            }
+            callTime = TraceTime{};
+        }
+        const std::string& caller = CallerOf(L);
+        analyzer_.FunctionCallReturned(ReturnLineName(line), caller, returnStamp, static_cast<uint8_t>(L));
+        currentFunction_ = caller;
+        prevLevel_ = L - 1;
+    }
+    if (!callLog) return true;
+    text_.append("\r\n\r\n");
+    return WriteText(*callLog, text_);
+}
