@@ -180,7 +180,8 @@ TEST(FunctionAnalysis, ManyDistinctNamesStayInOrder) {
     Analyzer analyzer;
     constexpr size_t kNames = 50000;
     for (size_t i = 0; i < kNames; ++i) {
-        const std::string name = "F" + std::to_string(i);
+        std::string name = "F";
+        name += std::to_string(i);
         analyzer.FunctionCallStarted(name, "Dispatcher", At("10:00:00.000"), 2);
         analyzer.FunctionCallReturned(name, "Dispatcher", At("10:00:00.002"), 2);
     }
