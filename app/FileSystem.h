@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Opens an existing file for binary reading, letting other programs go on
 // reading and writing it (the client keeps writing its trace).
@@ -26,3 +27,10 @@ bool FileExists(const std::string& path);
 
 // The folder of the running executable, with its trailing separator.
 std::string ExecutableFolder();
+
+// Gives the file the content `bytes` in one step: they go to a new file in the
+// same folder, which is flushed to the disk and then takes the old file's
+// place. A read-only file (also for a user whom the system would let write
+// it), a folder that cannot take a new file and a full disk leave the old
+// file untouched and answer false.
+bool ReplaceFileContents(const std::string& path, std::string_view bytes);

@@ -1,10 +1,13 @@
 // POSIX stand-ins for the file calls of app/FileSystem.h.
 #include "app/FileSystem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 std::FILE* OpenSharedForReading(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -46,4 +49,80 @@ std::string ExecutableFolder() {
     if (n <= 0) return "./";
     std::string path(buffer, static_cast<size_t>(n));
     return path.substr(0, path.rfind('/') + 1);
+}
+
+namespace {
+
+// A file without any write permission is read-only for us even when we run
+// as root, who may write it anyway: the user made it read-only on purpose.
+bool MayReplace(const std::string& path, const struct stat& info) {
+    return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+           access(path.c_str(), W_OK) == 0;
+}
+
+// A new file beside `path` that no other writer uses; -1 when the folder
+// takes no new file.
+int CreateFileBeside(const std::string& path, mode_t mode, std::string& name) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Makes the new name in the folder last through a power cut.
+void SyncFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+    std::string target = path;
+    struct stat info {};
+    const bool exists = stat(path.c_str(), &info) == 0;
+    if (exists) {
+        if (!MayReplace(path, info)) return false;
+        // Replace the file a link points to, not the link.
+        if (char* real = realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    std::string temporary;
+    const int fd = CreateFileBeside(target, exists ? (info.st_mode & 07777) : 0666, temporary);
+    if (fd < 0) return false;
+    bool written = WriteAll(fd, bytes);
+    if (written && exists) {
+        // The new file keeps the old one's owner and permissions (a failure
+        // to keep the owner is no reason to lose the write).
+        if (fchown(fd, info.st_uid, info.st_gid) != 0) {
+        }
+        written = fchmod(fd, info.st_mode & 07777) == 0;
+    }
+    written = written && fsync(fd) == 0;
+    written = close(fd) == 0 && written;
+    if (!written || rename(temporary.c_str(), target.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    SyncFolderOf(target);
+    return true;
 }

@@ -7,6 +7,8 @@
 #include <io.h>
 #include <share.h>
 
+#include <algorithm>
+
 std::FILE* OpenSharedForReading(const std::string& path) {
     HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -71,4 +73,54 @@ std::string ExecutableFolder() {
     const DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
     std::string path(buffer, n);
     return path.substr(0, path.find_last_of("\\/:") + 1);
+}
+
+namespace {
+
+// A new file beside `path` that no other writer uses.
+HANDLE CreateFileBeside(const std::string& path, std::string& name) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = path + ".tmp" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+        HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return handle;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+bool WriteAll(HANDLE handle, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20));
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    // Moving over a read-only file may succeed where writing it would not.
+    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return false;
+    std::string temporary;
+    HANDLE handle = CreateFileBeside(path, temporary);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    bool written = WriteAll(handle, bytes) && FlushFileBuffers(handle);
+    written = CloseHandle(handle) && written;
+    if (written && exists) {
+        // Hidden and system files stay so.
+        SetFileAttributesA(temporary.c_str(), attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                                            FILE_ATTRIBUTE_ARCHIVE));
+    }
+    if (!written || !MoveFileExA(temporary.c_str(), path.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(temporary.c_str());
+        return false;
+    }
+    return true;
 }

@@ -27,6 +27,17 @@ inline constexpr std::string_view kSectionOptimize = "OPTIMIZE";
 inline constexpr std::string_view kSectionExtra = "EXTRA";
 inline constexpr std::string_view kSectionTraybar = "TRAYBAR";
 
+// The keys of GENERAL: the folders in which the browse dialogs of the Input
+// File and Output File fields open, and the main window's left and top edge.
+inline constexpr std::string_view kKeySourcePath = "SourcePath";
+inline constexpr std::string_view kKeyDestinationPath = "DestinationPath";
+inline constexpr std::string_view kKeyLeft = "X";
+inline constexpr std::string_view kKeyTop = "Y";
+inline constexpr std::string_view kDefaultFolder = "C:\\";
+// Where the main window is created; also the defaults of X and Y.
+inline constexpr int kDefaultLeft = 206;
+inline constexpr int kDefaultTop = 112;
+
 struct OptimizeKey {
     std::string_view key;
     bool OptimizeChecks::*field;

@@ -27,3 +27,52 @@ std::string DefaultOutputName(const std::string& inputName) {
 }
 
 int64_t FileSizeOf(const std::string& path) { return FileSizeOnDisk(path).value_or(0); }
+
+std::string ShortVersionText(std::string_view fullVersion) {
+    if (fullVersion.size() < 3) return std::string(fullVersion);
+    size_t stop = 2;
+    while (stop + 1 < fullVersion.size() && fullVersion[stop] != '.') ++stop;
+    return std::string(fullVersion.substr(0, stop));
+}
+
+std::string Unscramble(std::string_view stored) {
+    constexpr unsigned char kKey = 0xB7;
+    std::string plain;
+    for (size_t i = 0; i + 1 < stored.size(); i += 3) {
+        const auto byte = [&stored](size_t at) {
+            return at < stored.size() ? static_cast<unsigned char>(stored[at]) : 0u;
+        };
+        plain += static_cast<char>(byte(i) ^ byte(i + 1) ^ byte(i + 2) ^ kKey);
+    }
+    return plain;
+}
+
+const char* UnscrambleToBuffer(std::string_view stored) {
+    // Room for the longest stored text.
+    static char buffer[256];
+    const std::string plain = Unscramble(stored);
+    const size_t length = plain.copy(buffer, sizeof buffer - 1);
+    buffer[length] = '\0';
+    return buffer;
+}
+
+// "Sifteron". Character i is stored as b1 = 0x5B + 0x2D * i, b2 = 0xE1 - 0x13 * i
+// (both modulo 256) and b3 = character ^ 0xB7 ^ b1 ^ b2, all of them non-zero.
+const std::string_view MessageCaption =
+    "\x5B\xE1\x5E\x88\xCE\x98\xB5\xBB\xDF\xE2\xA8\x89\x0F\x95\x48\x3C\x82\x7B\x69\x6F\xDE\x96\x5C\x13";
+
+void SplitBrowserCommand(std::string_view registered, BrowserCommand& command) {
+    if (!registered.empty() && registered.front() == '"') {
+        registered.remove_prefix(1);
+        const size_t quote = registered.find('"');
+        command.program = std::string(registered.substr(0, quote));
+        command.parameters.clear();
+        if (quote == std::string_view::npos || quote + 2 > registered.size()) return;
+        for (const char c : registered.substr(quote + 2))
+            if (c != '"') command.parameters += c;
+        return;
+    }
+    const size_t blank = registered.find(' ');
+    command.program = std::string(registered.substr(0, blank));
+    command.parameters = blank == std::string_view::npos ? std::string() : std::string(registered.substr(blank + 1));
+}

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The size of a file in bytes (64-bit), also of one that is read-only or held
 // open by another program; 0 only when it does not exist or cannot be examined.
@@ -15,3 +16,48 @@ std::string SizeText(int64_t bytes);
 // The name the main window offers for the optimized log: the input's folder
 // (everything up to its last backslash, slash or colon) + "res_" + its file name.
 std::string DefaultOutputName(const std::string& inputName);
+
+// The short version of the program, such as "1.3": on Windows from the
+// FileVersion of the executable's version resource, elsewhere (and when the
+// resource is missing) the version built in.
+std::string VersionText();
+
+// A full version such as "1.3.0.0" cut before the first '.' found from the
+// third character on, or before the last character when there is none:
+// "1.3.0.0" gives "1.3", "1.23.0.0" gives "1.23", "12.3.0.0" gives "12".
+std::string ShortVersionText(std::string_view fullVersion);
+
+// Texts kept out of plain sight in the program file are stored as three bytes
+// per character whose XOR with 0xB7 is the character. A final group of two
+// bytes counts as if a zero byte followed; a final single byte is ignored.
+std::string Unscramble(std::string_view stored);
+
+// Unscramble into a buffer owned by this routine: the text stays valid until
+// the next call, which overwrites it.
+const char* UnscrambleToBuffer(std::string_view stored);
+
+// The caption of Sifteron's information messages, stored scrambled.
+extern const std::string_view MessageCaption;
+
+// The command that opens files of a type, as the registry holds it.
+struct BrowserCommand {
+    std::string extension;   // set by the caller, with its leading dot
+    std::string fileClass;   // the file class registered for the extension
+    std::string program;
+    std::string parameters;
+};
+
+// Splits a registered command into program and parameters: a program in
+// double quotes ends at the next quote, and its parameters start after the
+// one character (normally a blank) that follows, with every double quote
+// removed; otherwise the program ends at the first blank.
+void SplitBrowserCommand(std::string_view registered, BrowserCommand& command);
+
+// The "open" command registered for command.extension (Windows; elsewhere
+// never found). A registry error makes it answer not found; it never throws.
+bool FindBrowserCommand(BrowserCommand& command);
+
+// Opens a web address in the user's browser; a failure shows nothing. The
+// owner window and show command matter on Windows only.
+constexpr int kShowNormal = 1;
+void OpenInBrowser(void* ownerWindow, const std::string& address, int showCommand = kShowNormal);

@@ -18,6 +18,7 @@
 
 #include "app/FileSystem.h"
 #include "app/IniFile.h"
+#include "app/SettingsStore.h"
 #include "app/SettingsTables.h"
 #include "app/UnitFunctions.h"
 #include "optimize/OptimizationRun.h"
@@ -42,10 +43,12 @@ const char kHelp[] =
     "  -o OUTPUT           the optimized log (default: res_ + the input's file name,\n"
     "                      in the input's folder); the reports are named after it\n"
     "  --settings FILE     read the OPTIMIZE and EXTRA keys of this Sifteron.ini-style\n"
-    "                      file; keys it lacks take their defaults\n"
+    "                      file instead of the user's Sifteron.ini (the one the window\n"
+    "                      keeps); keys it lacks take their defaults\n"
     "  --set KEY=VALUE     override one OPTIMIZE or EXTRA key, e.g. --set ExcludeTime=1,\n"
     "                      --set SQL_DetailStatements=1, --set FuncAddText=_bsfn\n"
-    "  --patterns FILE     the list of irrelevant lines (default: irrelevant.txt beside\n"
+    "  --patterns FILE     the list of irrelevant lines (default: the user's\n"
+    "                      irrelevant.txt beside Sifteron.ini, else the one beside\n"
     "                      the program)\n"
     "  --max-size KB       stop once the optimized log is larger (0: no limit)\n"
     "  --time-from TIME    write nothing before this time of day is reached in the trace\n"
@@ -126,15 +129,39 @@ CommandLine ParseOptimizeArguments(const std::vector<std::string>& args) {
     return line;
 }
 
-// The settings file's keys with the --set values laid over them. The values
-// of --set are read as the file's would be: blanks and one pair of quotes around them dropped.
-KeyReader SettingsReader(const CommandLine& line) {
-    return [&line](std::string_view section, std::string_view key) -> std::optional<std::string> {
+// The window's values without a window: the command line takes the same
+// settings as the window would.
+class CommandLineSettings final : public SettingsHolder {
+public:
+    std::string InputFolder() const override { return inputFolder_; }
+    void SetInputFolder(const std::string& folder) override { inputFolder_ = folder; }
+    std::string OutputFolder() const override { return outputFolder_; }
+    void SetOutputFolder(const std::string& folder) override { outputFolder_ = folder; }
+    OptimizeChecks Checks() const override { return checks_; }
+    void SetChecks(const OptimizeChecks& checks) override { checks_ = checks; }
+    int Left() const override { return left_; }
+    int Top() const override { return top_; }
+    void SetPosition(int left, int top) override {
+        left_ = left;
+        top_ = top;
+    }
+
+private:
+    std::string inputFolder_{kDefaultFolder};
+    std::string outputFolder_{kDefaultFolder};
+    OptimizeChecks checks_;
+    int left_ = kDefaultLeft;
+    int top_ = kDefaultTop;
+};
+
+// The --set values, laid over the settings. They are read as the file's
+// would be: blanks and one pair of quotes around them dropped.
+KeyReader OverrideReader(const CommandLine& line) {
+    return [&line](std::string_view, std::string_view key) -> std::optional<std::string> {
         for (auto it = line.overrides.rbegin(); it != line.overrides.rend(); ++it) {
             if (SameKeyName(it->first, key)) return IniValueText(it->second);
         }
-        if (!line.settingsFile) return std::nullopt;
-        return IniFile(*line.settingsFile).ReadValue(section, key);
+        return std::nullopt;
     };
 }
 
@@ -163,11 +190,17 @@ void PrintMessage(const RunMessage& message) {
 }
 
 int RunOptimize(const CommandLine& line) {
-    const KeyReader read = SettingsReader(line);
-    OptimizeChecks checks;
-    ReadOptimizeChecks(read, checks);
+    CommandLineSettings settings;
     ExtraSettings extra;
-    ReadExtraSettings(read, extra);
+    if (line.settingsFile) {
+        LoadSettingsFrom(IniFile(*line.settingsFile), settings, extra);
+    } else {
+        LoadSettings(settings, extra);
+    }
+    OptimizeChecks checks = settings.Checks();
+    const KeyReader overrides = OverrideReader(line);
+    ReadOptimizeChecks(overrides, checks);
+    ReadExtraSettings(overrides, extra);
 
     OptimizeOptions options = MakeOptimizeOptions(line.input, line.output, extra);
     options.ExcludeNonsence = checks.ExcludeNonsence;
@@ -182,7 +215,11 @@ int RunOptimize(const CommandLine& line) {
     options.textFrom = line.textFrom;
 
     RunEnvironment environment;
-    environment.patternFiles = {line.patternsFile ? *line.patternsFile : ExecutableFolder() + "irrelevant.txt"};
+    if (line.patternsFile) {
+        environment.patternFiles = {*line.patternsFile};
+    } else {
+        environment.patternFiles = {IrrelevantFilePath(), ExecutableFolder() + "irrelevant.txt"};
+    }
 
     ProgressBar bar;
     bool problems = false;
@@ -225,7 +262,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (args[0] == "--version") {
-        std::printf("sifteron %s\n", SIFTERON_VERSION_SHORT);
+        std::printf("sifteron %s\n", VersionText().c_str());
         return 0;
     }
     if (args[0] != "optimize") {

@@ -6,8 +6,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 wine_start() {
-  wineboot -u > /dev/null 2>&1 || true
   wineserver -p
+  wineboot -u > /dev/null 2>&1 || true
   wine cmd /c exit > /dev/null 2>&1 || true
 }
 

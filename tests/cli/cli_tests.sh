@@ -8,6 +8,9 @@ runner=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 [ -n "${KEEP_WORK:-}" ] || trap 'rm -rf "$work"' EXIT; echo "work: $work"
+# The user's own settings stay out of the way: each run sees an empty
+# settings folder unless a case writes one.
+export XDG_CONFIG_HOME=$work/config
 passed=0
 failed=0
 
