@@ -202,14 +202,7 @@ int RunOptimize(const CommandLine& line) {
     ReadOptimizeChecks(overrides, checks);
     ReadExtraSettings(overrides, extra);
 
-    OptimizeOptions options = MakeOptimizeOptions(line.input, line.output, extra);
-    options.ExcludeNonsence = checks.ExcludeNonsence;
-    options.ExcludeDumping = checks.ExcludeDumping;
-    options.ExcludeTime = checks.ExcludeTime;
-    options.ExcludeModule = checks.ExcludeModule;
-    options.BuildRefFile = checks.BuildRefFile;
-    options.FunctionHierarchy = checks.FunctionHierarchy;
-    options.SQLList = checks.SQLList;
+    OptimizeOptions options = MakeOptimizeOptions(line.input, line.output, checks, extra);
     options.maxSizeKB = line.maxSizeKB;
     options.timeFrom = line.timeFrom;
     options.textFrom = line.textFrom;

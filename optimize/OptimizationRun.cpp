@@ -13,11 +13,18 @@
 #include "optimize/TraceGrammar.h"
 
 OptimizeOptions MakeOptimizeOptions(const std::string& inputAsTyped, const std::string& outputPath,
-                                    const ExtraSettings& extra) {
+                                    const OptimizeChecks& checks, const ExtraSettings& extra) {
     OptimizeOptions options;
     options.inputAsTyped = inputAsTyped;
     options.inputPath = StripQuotes(inputAsTyped);
     options.outputPath = outputPath;
+    options.ExcludeNonsence = checks.ExcludeNonsence;
+    options.ExcludeTime = checks.ExcludeTime;
+    options.ExcludeModule = checks.ExcludeModule;
+    options.ExcludeDumping = checks.ExcludeDumping;
+    options.BuildRefFile = checks.BuildRefFile;
+    options.FunctionHierarchy = checks.FunctionHierarchy;
+    options.SQLList = checks.SQLList;
     options.FuncAddText = extra.FuncAddText;
     options.SQLsAddText = extra.SQLsAddText;
     options.ExportAllFuncCalls = extra.ExportAllFuncCalls;

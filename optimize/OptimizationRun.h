@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ExtraSettings.h"
+#include "app/SettingsTables.h"
 #include "optimize/RunFiles.h"
 
 // The options of one run, fixed when it starts. The option fields carry the
@@ -35,9 +36,10 @@ struct OptimizeOptions {
     bool SQL_DetailStatements = false;
 };
 
-// The options as the main window's fields and ExtraSettings give them.
+// The options as the main window's fields, its check boxes and ExtraSettings
+// give them; the size cap, start time and start text keep their field defaults.
 OptimizeOptions MakeOptimizeOptions(const std::string& inputAsTyped, const std::string& outputPath,
-                                    const ExtraSettings& extra);
+                                    const OptimizeChecks& checks, const ExtraSettings& extra);
 
 // The text files written by the last run, in the order the results are offered.
 struct ResultFiles {
