@@ -38,6 +38,13 @@ std::string PerCall(int64_t ms, int32_t calls) {
 
 }  // namespace
 
+std::pair<size_t, bool> FindOrInsert(NameIndex& index, std::string_view name, size_t next) {
+    const auto found = index.find(name);
+    if (found != index.end()) return {found->second, false};
+    index.emplace(std::string(name), next);
+    return {next, true};
+}
+
 // --- TAnFunction -----------------------------------------------------------
 
 void TAnFunction::RecordStart(std::string_view callerName, TraceTime startTime, int level) {
@@ -61,8 +68,8 @@ void TAnFunction::RecordStart(std::string_view callerName, TraceTime startTime, 
             if (callerIndex_.empty()) {
                 for (size_t i = 0; i < Callers.size(); ++i) callerIndex_.emplace(NameCaseKey(Callers[i]), i);
             }
-            const auto [it, inserted] = callerIndex_.emplace(NameCaseKey(callerName), Callers.size());
-            if (!inserted) found = it->second;
+            const auto [place, added] = FindOrInsert(callerIndex_, NameCaseKey(callerName), Callers.size());
+            if (!added) found = place;
         }
         if (found < Callers.size()) {
             ++CallerCounts[found];
@@ -106,8 +113,8 @@ void TAnFunction::RecordSubCallReturn(TraceTime returnTime, std::string_view cal
             // emplace keeps the first of equal names, as a scan would find it.
             for (size_t i = 0; i < SubCalls.size(); ++i) subCallIndex_.emplace(SubCalls[i].Name, i);
         }
-        const auto [it, inserted] = subCallIndex_.emplace(std::string(calleeName), SubCalls.size());
-        if (!inserted) found = it->second;
+        const auto [place, added] = FindOrInsert(subCallIndex_, calleeName, SubCalls.size());
+        if (!added) found = place;
     }
     if (found < SubCalls.size()) {
         ++SubCalls[found].Calls;
@@ -165,9 +172,9 @@ size_t Analyzer::FindOrAddFunction(std::string_view name) {
         FunctionList->reserve(100);
     }
     // Exact comparison, byte for byte; the index keeps the list's order.
-    const auto [it, inserted] = functionIndex_.emplace(std::string(name), FunctionList->size());
-    if (inserted) FunctionList->push_back(std::make_unique<TAnFunction>(std::string(name)));
-    return it->second;
+    const auto [place, added] = FindOrInsert(functionIndex_, name, FunctionList->size());
+    if (added) FunctionList->push_back(std::make_unique<TAnFunction>(std::string(name)));
+    return place;
 }
 
 void Analyzer::FunctionCallStarted(std::string_view name, std::string_view callerName, TraceTime startTime,

@@ -18,6 +18,18 @@
 #include "app/ExtraSettings.h"
 #include "optimize/TraceGrammar.h"
 
+// An index from a name to its place in a list. Lookups take a string_view,
+// so that a name already present costs no allocation.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using NameIndex = std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>;
+
+// The place of `name` in the list, adding `next` for it when it is new.
+// Returns the place and whether it was added.
+std::pair<size_t, bool> FindOrInsert(NameIndex& index, std::string_view name, size_t next);
+
 // A function called directly by the owning TAnFunction.
 struct TSubCallInfo {
     std::string Name;
@@ -61,8 +73,8 @@ private:
     // Built once the lists grow long, so that a function with thousands of
     // callers or callees stays cheap: NameCaseKey of a caller -> its index in
     // Callers, and the exact name of a sub-call -> its index in SubCalls.
-    std::unordered_map<std::string, size_t> callerIndex_;
-    std::unordered_map<std::string, size_t> subCallIndex_;
+    NameIndex callerIndex_;
+    NameIndex subCallIndex_;
 };
 
 // One analysed statement key.
@@ -144,6 +156,6 @@ public:
     PendingStatement Pending;
 
 private:
-    std::unordered_map<std::string, size_t> functionIndex_;
-    std::unordered_map<std::string, size_t> sqlIndex_;
+    NameIndex functionIndex_;
+    NameIndex sqlIndex_;
 };

@@ -232,9 +232,9 @@ size_t Analyzer::FindOrAddSql(std::string_view key) {
         SqlList->reserve(100);
         sqlIndex_.clear();  // an index that outlived its list would point nowhere
     }
-    const auto [entry, added] = sqlIndex_.try_emplace(std::string(key), SqlList->size());
-    if (added) SqlList->push_back(std::make_unique<TAnSql>(entry->first));
-    return entry->second;
+    const auto [place, added] = FindOrInsert(sqlIndex_, key, SqlList->size());
+    if (added) SqlList->push_back(std::make_unique<TAnSql>(std::string(key)));
+    return place;
 }
 
 void Analyzer::SqlStatementExecuted(std::string_view key, std::string_view callerName, TraceTime startTime,

@@ -1,6 +1,7 @@
 #include "optimize/RunFiles.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "app/FileSystem.h"
 
@@ -25,29 +26,46 @@ private:
     int64_t size_;
 };
 
+// Lines are written a few bytes at a time; they are gathered here and handed
+// to the system in large blocks.
 class FileOutput final : public OutputStream {
 public:
     explicit FileOutput(std::FILE* file) : file_(file) {
-        std::setvbuf(file_, nullptr, _IOFBF, kWriteBufferSize);
+        std::setvbuf(file_, nullptr, _IONBF, 0);
+        buffer_.reserve(kWriteBufferSize);
     }
     ~FileOutput() override { Close(); }
 
     bool Write(const char* data, size_t size) override {
-        if (!file_) return false;
-        if (std::fwrite(data, 1, size, file_) != size) failed_ = true;
-        return !failed_;
+        if (failed_ || !file_) return false;
+        if (buffer_.size() + size > kWriteBufferSize && !Flush()) return false;
+        if (size >= kWriteBufferSize) return WriteThrough(data, size);
+        buffer_.insert(buffer_.end(), data, data + size);
+        return true;
     }
 
     bool Close() override {
         if (!file_) return !failed_;
-        if (std::fflush(file_) != 0) failed_ = true;
+        Flush();
         if (std::fclose(file_) != 0) failed_ = true;
         file_ = nullptr;
         return !failed_;
     }
 
 private:
+    bool WriteThrough(const char* data, size_t size) {
+        if (std::fwrite(data, 1, size, file_) != size) failed_ = true;
+        return !failed_;
+    }
+
+    bool Flush() {
+        if (!buffer_.empty() && !failed_) WriteThrough(buffer_.data(), buffer_.size());
+        buffer_.clear();
+        return !failed_;
+    }
+
     std::FILE* file_;
+    std::vector<char> buffer_;
     bool failed_ = false;
 };
 
