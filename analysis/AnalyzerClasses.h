@@ -18,6 +18,12 @@
 #include "app/ExtraSettings.h"
 #include "optimize/TraceGrammar.h"
 
+// A statement line holds "SELECT " (and " FROM "); its execution ends at a
+// line holding one of the two fetch results.
+inline constexpr std::string_view kSqlSelectMarker = "SELECT ";
+inline constexpr std::string_view kFetchedMarker = "Fetched the record";
+inline constexpr std::string_view kNoMoreDataMarker = "No More Data found";
+
 // An index from a name to its place in a list. Lookups take a string_view,
 // so that a name already present costs no allocation.
 struct NameHash {

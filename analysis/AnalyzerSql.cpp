@@ -9,13 +9,10 @@
 
 namespace {
 
-constexpr std::string_view kSelectMarker = "SELECT ";
 constexpr std::string_view kFromMarker = " FROM ";
 constexpr std::string_view kWhereMarker = " WHERE ";
 constexpr std::string_view kOrderByMarker = " ORDER BY ";
 constexpr std::string_view kForUpdateMarker = " FOR UPDATE ";
-constexpr std::string_view kFetchedMarker = "Fetched the record";
-constexpr std::string_view kNoMoreDataMarker = "No More Data found";
 constexpr std::string_view kNoCallerName = "_main_";
 
 // Characters after " FROM " that are searched for a system-table name. The
@@ -153,7 +150,7 @@ void AddCaller(std::vector<std::string>& callers, std::string_view name) {
 std::string BuildSqlKey(std::string_view line, bool detailed, bool ignoreSystemTables) {
     // Runs on every line of the trace: most lines end at this first search,
     // which skips through the line on the first letter alone.
-    const size_t select = line.find(kSelectMarker);
+    const size_t select = line.find(kSqlSelectMarker);
     if (select == std::string_view::npos) return {};
     const size_t from = line.find(kFromMarker);
     if (from == std::string_view::npos) return {};

@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#define SIFTERON_X86 1
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Bytes that end a line: 0-8 and 10-13 (TAB is ordinary text).
@@ -15,10 +20,45 @@ bool IsSkippedControl(char c) {
     return (b >= 1 && b <= 8) || b == 11 || b == 12;
 }
 
+size_t FindLineEndPortable(const char* data, size_t from, size_t end) {
+    while (from < end && !EndsLine(data[from])) ++from;
+    return from;
+}
+
+#ifdef SIFTERON_X86
+// 16 bytes at a time: a byte ends the line when it is at most 13 and not TAB.
+__attribute__((target("sse2"))) size_t FindLineEndBlocks(const char* data, size_t from, size_t end) {
+    const __m128i thirteen = _mm_set1_epi8(13);
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (; from + 16 <= end; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        const __m128i small = _mm_cmpeq_epi8(_mm_min_epu8(bytes, thirteen), bytes);
+        const __m128i ends = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, tab), small);
+        const int mask = _mm_movemask_epi8(ends);
+        if (mask != 0) return from + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+    return FindLineEndPortable(data, from, end);
+}
+
+bool ProcessorHasSse2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2") != 0;
+}
+
+size_t FindLineEnd(const char* data, size_t from, size_t end) {
+    static const bool blocks = ProcessorHasSse2();
+    return blocks ? FindLineEndBlocks(data, from, end) : FindLineEndPortable(data, from, end);
+}
+#else
+size_t FindLineEnd(const char* data, size_t from, size_t end) { return FindLineEndPortable(data, from, end); }
+#endif
+
 }  // namespace
 
 LineCutter::LineCutter(InputStream& input, size_t windowSize)
-    : input_(input), window_(windowSize < 16 ? 16 : windowSize) {}
+    : input_(input), capacity_(windowSize < 16 ? 16 : windowSize) {
+    window_.resize(capacity_ + kReadSlack);
+}
 
 bool LineCutter::Start() { return Refill(); }
 
@@ -28,9 +68,12 @@ bool LineCutter::Refill() {
     if (cursor_ > 0 && kept > 0) std::memmove(window_.data(), window_.data() + cursor_, kept);
     cursor_ = 0;
     end_ = kept;
-    if (end_ == window_.size()) window_.resize(window_.size() * 2);
+    if (end_ == capacity_) {
+        capacity_ *= 2;
+        window_.resize(capacity_ + kReadSlack);
+    }
     size_t count = 0;
-    if (!input_.Read(window_.data() + end_, window_.size() - end_, count)) {
+    if (!input_.Read(window_.data() + end_, capacity_ - end_, count)) {
         readFailed_ = true;
         atEnd_ = true;
         return false;
@@ -59,9 +102,8 @@ bool LineCutter::Next(Line& line) {
         length = 1;
     }
     for (;;) {
-        const char* data = window_.data() + cursor_;
         const size_t available = end_ - cursor_;
-        while (length < available && !EndsLine(data[length])) ++length;
+        length = FindLineEnd(window_.data() + cursor_, length, available);
         if (length < available || !Refill()) break;
     }
 

@@ -20,9 +20,11 @@
 class LineCutter {
 public:
     static constexpr size_t kDefaultWindow = 256 * 1024;
+    static constexpr size_t kReadSlack = 32;
 
     struct Line {
         // Valid until the next call of Next; the bytes may be changed in place.
+        // At least kReadSlack bytes after the text are readable.
         char* text = nullptr;
         size_t size = 0;
         int64_t offset = 0;  // input bytes before the line's first byte
@@ -50,7 +52,8 @@ private:
     bool Refill();
 
     InputStream& input_;
-    std::vector<char> window_;
+    std::vector<char> window_;  // its capacity plus kReadSlack bytes that are never filled
+    size_t capacity_;
     size_t cursor_ = 0;
     size_t end_ = 0;
     bool atEnd_ = false;

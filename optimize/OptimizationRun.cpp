@@ -8,6 +8,7 @@
 #include "analysis/AnalyzerClasses.h"
 #include "optimize/CallTracking.h"
 #include "optimize/LineCutter.h"
+#include "optimize/LiteralScanner.h"
 #include "optimize/Patterns.h"
 #include "optimize/ReferenceFile.h"
 #include "optimize/TraceGrammar.h"
@@ -52,6 +53,19 @@ int64_t RoundedSeconds(int64_t ms) {
 namespace {
 
 inline constexpr std::string_view kCrLf = "\r\n";
+
+// What one scan of a line finds; the steps look only at lines that hold
+// their marker.
+enum LineTags : uint32_t {
+    kTagCall = 1u << 0,
+    kTagReturn = 1u << 1,
+    kTagSelect = 1u << 2,
+    kTagFetch = 1u << 3,
+    kTagDumpFrame = 1u << 4,
+    kTagDumpStart = 1u << 5,
+    kTagTextFrom = 1u << 6,
+    kTagPattern = 1u << 7,
+};
 
 // Whole percent of done / total, halves to the even neighbour, at most 100.
 int Percentage(int64_t done, int64_t total) {
@@ -108,8 +122,9 @@ private:
     void StartState();
     void Pass(LineCutter& cutter);
     void HandleLine(LineCutter::Line& line);
-    void AnalyseLine(std::string_view line);
-    std::string_view ApplyDumpStep(std::string_view line);
+    void PrepareScanner();
+    void AnalyseLine(std::string_view line, uint32_t tags);
+    std::string_view ApplyDumpStep(std::string_view line, uint32_t& tags);
     bool MeetsStartTime(std::string_view line) const;
     OutputText RemoveTimeAndModule(std::string_view line) const;
     void WriteLine(OutputText text, const LineCutter::Line& line);
@@ -129,7 +144,8 @@ private:
 
     RunOutcome outcome_;
     std::unique_ptr<InputStream> input_;
-    std::optional<PatternMatcher> patterns_;
+    PatternList patterns_;
+    LiteralScanner scanner_;  // markers, start text and patterns
     RunFile output_;
     RunFile funcsReport_;
     RunFile sqlReport_;
@@ -202,7 +218,7 @@ bool OptimizationPass::LoadPatterns() {
     if (!options_.ExcludeNonsence) return true;
     std::optional<PatternList> list = LoadPatternList(environment_.patternFiles);
     if (list) {
-        patterns_.emplace(std::move(*list));
+        patterns_ = std::move(*list);
         return true;
     }
     std::string tried;
@@ -290,6 +306,27 @@ void OptimizationPass::StartState() {
     waitingForTime_ = !options_.timeFrom.empty() && options_.timeFrom != "00:00:00";
     waitingForText_ = !options_.textFrom.empty();
     timeFromSeconds_ = ClockSeconds(options_.timeFrom);
+    PrepareScanner();
+}
+
+// Only what this run's steps look for is scanned for.
+void OptimizationPass::PrepareScanner() {
+    if (options_.FunctionHierarchy) {
+        scanner_.Add(kCallMarker, kTagCall);
+        scanner_.Add(kReturnMarker, kTagReturn);
+    }
+    if (sqlReport_) {
+        scanner_.Add(kSqlSelectMarker, kTagSelect);
+        scanner_.Add(kFetchedMarker, kTagFetch);
+        scanner_.Add(kNoMoreDataMarker, kTagFetch);
+    }
+    if (options_.ExcludeDumping) {
+        scanner_.Add(kDumpFrameMarker, kTagDumpFrame);
+        scanner_.Add(kDumpStartMarker, kTagDumpStart);
+    }
+    if (waitingForText_) scanner_.Add(options_.textFrom, kTagTextFrom);
+    for (const std::string& pattern : patterns_) scanner_.Add(pattern, kTagPattern);
+    scanner_.Build();
 }
 
 void OptimizationPass::Pass(LineCutter& cutter) {
@@ -308,14 +345,15 @@ void OptimizationPass::HandleLine(LineCutter::Line& cut) {
         firstTime_ = ParseTraceTime(line, today_);
         lastTime_ = firstTime_;
     }
-    AnalyseLine(line);
+    uint32_t tags = scanner_.Scan(line.data(), line.size());
+    AnalyseLine(line, tags);
 
-    if (options_.ExcludeDumping) line = ApplyDumpStep(line);
-    if (!line.empty() && patterns_ && patterns_->Matches(line)) line = {};
+    if (options_.ExcludeDumping) line = ApplyDumpStep(line, tags);
+    if (tags & kTagPattern) return;
     if (line.empty()) return;
 
     if (waitingForTime_ && MeetsStartTime(line)) waitingForTime_ = false;
-    if (waitingForText_ && line.find(options_.textFrom) != std::string_view::npos) waitingForText_ = false;
+    if (waitingForText_ && (tags & kTagTextFrom)) waitingForText_ = false;
     if (waitingForTime_ || waitingForText_) return;
 
     if (!IsTimedLine(line)) {
@@ -329,16 +367,16 @@ void OptimizationPass::HandleLine(LineCutter::Line& cut) {
 }
 
 // The analyses see every line before any filter.
-void OptimizationPass::AnalyseLine(std::string_view line) {
+void OptimizationPass::AnalyseLine(std::string_view line, uint32_t tags) {
     // Steps 3 and 4: the call step and the return step. The call
     // log goes into the functions report while ExportAllFuncCalls is set.
     if (options_.FunctionHierarchy) {
         OutputStream* callLog = options_.ExportAllFuncCalls && funcsReport_ ? funcsReport_.stream.get() : nullptr;
-        if (line.find(kCallMarker) != std::string_view::npos && !callTracker_.CallStep(line, lastTime_, callLog)) {
+        if ((tags & kTagCall) && !callTracker_.CallStep(line, lastTime_, callLog)) {
             Fail(CannotWrite(funcsReport_.path));
             return;
         }
-        if (line.find(kReturnMarker) != std::string_view::npos && !callTracker_.ReturnStep(line, lastTime_, callLog)) {
+        if ((tags & kTagReturn) && !callTracker_.ReturnStep(line, lastTime_, callLog)) {
             Fail(CannotWrite(funcsReport_.path));
             return;
         }
@@ -346,15 +384,17 @@ void OptimizationPass::AnalyseLine(std::string_view line) {
 
     // SQL statements come after the call and return steps, so that a fetch
     // is charged to the function the trace is in once this line is read.
-    if (sqlReport_) {
+    // A line with neither a statement nor a fetch result changes nothing there.
+    if (sqlReport_ && (tags & (kTagSelect | kTagFetch))) {
         if (auto start = analyzer_.FollowSqlProtocol(line, callTracker_.CurrentFunction(), extra_,
                                                      options_.SQL_DetailStatements, today_))
             lastTime_ = *start;
     }
 }
 
-std::string_view OptimizationPass::ApplyDumpStep(std::string_view line) {
-    if (line.find(kDumpFrameMarker) != std::string_view::npos) {
+// `tags` follow the line: a rewritten start line is scanned again.
+std::string_view OptimizationPass::ApplyDumpStep(std::string_view line, uint32_t& tags) {
+    if (tags & kTagDumpFrame) {
         if (!inDump_) {
             inDump_ = true;
             frameCount_ = 1;
@@ -364,11 +404,12 @@ std::string_view OptimizationPass::ApplyDumpStep(std::string_view line) {
         return {};
     }
     if (!inDump_) return line;
+    if (!(tags & kTagDumpStart) || frameCount_ != 1) return {};
     const size_t at = line.find(kDumpStartMarker);
-    if (at == std::string_view::npos || frameCount_ != 1) return {};
     scratch_.assign(line.substr(0, at));
     scratch_.append(kDumpSuppressedWord);
     scratch_.append(line.substr(at + kDumpStartWord.size()));
+    tags = scanner_.ScanCopy(scratch_);
     return scratch_;
 }
 

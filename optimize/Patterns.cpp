@@ -46,16 +46,3 @@ std::optional<PatternList> LoadPatternList(const std::vector<std::string>& candi
     }
     return std::nullopt;
 }
-
-PatternMatcher::PatternMatcher(PatternList patterns) {
-    for (std::string& pattern : patterns) {
-        if (!pattern.empty()) patterns_.push_back(std::move(pattern));
-    }
-}
-
-bool PatternMatcher::Matches(std::string_view line) const {
-    for (const std::string& pattern : patterns_) {
-        if (line.find(pattern) != std::string_view::npos) return true;
-    }
-    return false;
-}

@@ -1,6 +1,7 @@
 // The irrelevant-line patterns: literal texts, one per line of irrelevant.txt.
 // A line is irrelevant when any pattern occurs in it (exact, case-sensitive,
-// anywhere). Empty patterns never match.
+// anywhere; the pass looks for them with its LiteralScanner). Empty patterns
+// never match.
 #pragma once
 
 #include <optional>
@@ -18,14 +19,3 @@ PatternList ParsePatternList(std::string_view fileText);
 // `loadedFrom` receives the name of the file used.
 std::optional<PatternList> LoadPatternList(const std::vector<std::string>& candidates,
                                            std::string* loadedFrom = nullptr);
-
-// Tests lines against a pattern list.
-class PatternMatcher {
-public:
-    explicit PatternMatcher(PatternList patterns);
-
-    bool Matches(std::string_view line) const;
-
-private:
-    PatternList patterns_;  // the empty ones removed; order kept
-};

@@ -1,0 +1,61 @@
+// Finds which of a set of literal texts occur in a line, in one pass over its
+// bytes: the markers of calls, returns, statements and dumps and every
+// irrelevant-line pattern are looked for together instead of one search each.
+//
+// Each literal carries tag bits; a scan answers the OR of the tags of the
+// literals that occur. Matching is exact and case-sensitive.
+//
+// Candidates are found by the first bytes of the literals (up to three), in
+// 16-byte blocks with SSSE3 where the processor has it, byte by byte
+// otherwise, and then compared whole.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class LiteralScanner {
+public:
+    // Bytes after the end of a scanned text that must be readable (their
+    // values do not matter).
+    static constexpr size_t kReadSlack = 32;
+
+    // An empty literal never matches and is not added. Build before scanning.
+    void Add(std::string_view literal, uint32_t tags);
+    void Build();
+
+    // The OR of the tags of the literals that occur in [text, text + size).
+    // The kReadSlack bytes after the text must be readable.
+    uint32_t Scan(const char* text, size_t size) const;
+
+    // The same without block instructions, for processors without them and
+    // for the tests that compare both.
+    uint32_t ScanPortable(const char* text, size_t size) const;
+
+    // The same for a text without readable bytes after it.
+    uint32_t ScanCopy(std::string_view text) const;
+
+private:
+    static constexpr int kBuckets = 8;
+    static constexpr int kMaxFingerprint = 3;
+
+    struct Literal {
+        std::string text;
+        uint32_t tags;
+    };
+
+    uint32_t Verify(const char* text, size_t size, size_t position, unsigned buckets) const;
+    uint32_t ScanBlocks(const char* text, size_t size) const;
+
+    std::vector<Literal> literals_;
+    std::array<std::vector<uint32_t>, kBuckets> buckets_;  // literal indices
+    // lo_[k][n]: the buckets with a literal whose byte k has low nibble n; hi_ likewise.
+    alignas(16) uint8_t lo_[kMaxFingerprint][16] = {};
+    alignas(16) uint8_t hi_[kMaxFingerprint][16] = {};
+    size_t fingerprint_ = 0;  // bytes compared in the first step: 1 to 3
+    size_t shortest_ = 0;
+    bool blocks_ = false;     // the processor has SSSE3
+    mutable std::string copy_;
+};
