@@ -13,9 +13,6 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// Lists up to this long are scanned; longer ones get an index.
-constexpr size_t kScanLimit = 16;
-
 // Functions whose TotalTime is under this count as fast (5 seconds).
 constexpr int64_t kFastLimitMs = 5000;
 
@@ -45,40 +42,54 @@ std::pair<size_t, bool> FindOrInsert(NameIndex& index, std::string_view name, si
     return {next, true};
 }
 
+std::pair<uint32_t, bool> EntryIndex::FindOrInsert(uint64_t key, uint32_t next) {
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    // Fibonacci hashing spreads the owner numbers in the high bits.
+    size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    while (slots_[at].key != kEmpty) {
+        if (slots_[at].key == key) return {slots_[at].value, false};
+        at = (at + 1) & mask;
+    }
+    slots_[at] = {key, next};
+    ++used_;
+    return {next, true};
+}
+
+void EntryIndex::Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    used_ = 0;
+    for (const Slot& slot : old) {
+        if (slot.key != kEmpty) FindOrInsert(slot.key, slot.value);
+    }
+}
+
+void EntryIndex::Clear() {
+    slots_ = {};
+    used_ = 0;
+}
+
 // --- TAnFunction -----------------------------------------------------------
 
-void TAnFunction::RecordStart(std::string_view callerName, TraceTime startTime, int level) {
+void TAnFunction::RecordStart(TraceTime startTime, int level) {
     LastStart = startTime;
     LastLevel = level;
     if (level > MaxLevel) MaxLevel = level;
     if (level < MinLevel) MinLevel = level;
     ++Calls;
-    if (!callerName.empty()) {
-        // One entry per name ignoring letter case; the first one seen keeps
-        // its spelling.
-        size_t found = Callers.size();
-        if (callerIndex_.empty() && Callers.size() <= kScanLimit) {
-            for (size_t i = 0; i < Callers.size(); ++i) {
-                if (CompareNamesIgnoringCase(Callers[i], callerName) == 0) {
-                    found = i;
-                    break;
-                }
-            }
-        } else {
-            if (callerIndex_.empty()) {
-                for (size_t i = 0; i < Callers.size(); ++i) callerIndex_.emplace(NameCaseKey(Callers[i]), i);
-            }
-            const auto [place, added] = FindOrInsert(callerIndex_, NameCaseKey(callerName), Callers.size());
-            if (!added) found = place;
-        }
-        if (found < Callers.size()) {
-            ++CallerCounts[found];
-        } else {
-            Callers.emplace_back(callerName);
-            CallerCounts.push_back(1);
-        }
-    }
     LastSubStart = startTime;
+}
+
+// One entry per caller name ignoring letter case; the first one seen keeps
+// its spelling.
+void TAnFunction::CountCaller(const TAnFunction& caller, uint32_t place) {
+    if (place < Callers.size()) {
+        ++CallerCounts[place];
+        return;
+    }
+    Callers.push_back(caller.Name());
+    CallerCounts.push_back(1);
 }
 
 void TAnFunction::RecordReturn(TraceTime returnTime, int level) {
@@ -93,35 +104,20 @@ void TAnFunction::RecordReturn(TraceTime returnTime, int level) {
 
 void TAnFunction::RecordSubCallStart(TraceTime startTime) { LastSubStart = startTime; }
 
-void TAnFunction::RecordSubCallReturn(TraceTime returnTime, std::string_view calleeName) {
-    if (!LastSubStart.IsSet()) return;
-    if (!returnTime.IsSet()) return;
-    const int64_t d = DurationMs(LastSubStart, returnTime);
-    SubCallsTime += d;
-    if (calleeName.empty()) return;
+bool TAnFunction::RecordSubCallTime(TraceTime returnTime, int64_t& duration) {
+    if (!LastSubStart.IsSet() || !returnTime.IsSet()) return false;
+    duration = DurationMs(LastSubStart, returnTime);
+    SubCallsTime += duration;
+    return true;
+}
 
-    size_t found = SubCalls.size();
-    if (subCallIndex_.empty() && SubCalls.size() <= kScanLimit) {
-        for (size_t i = 0; i < SubCalls.size(); ++i) {
-            if (SubCalls[i].Name == calleeName) {
-                found = i;
-                break;
-            }
-        }
-    } else {
-        if (subCallIndex_.empty()) {
-            // emplace keeps the first of equal names, as a scan would find it.
-            for (size_t i = 0; i < SubCalls.size(); ++i) subCallIndex_.emplace(SubCalls[i].Name, i);
-        }
-        const auto [place, added] = FindOrInsert(subCallIndex_, calleeName, SubCalls.size());
-        if (!added) found = place;
+void TAnFunction::AddSubCall(std::string_view calleeName, uint32_t place, int64_t duration) {
+    if (place < SubCalls.size()) {
+        ++SubCalls[place].Calls;
+        SubCalls[place].Time += duration;
+        return;
     }
-    if (found < SubCalls.size()) {
-        ++SubCalls[found].Calls;
-        SubCalls[found].Time += d;
-    } else {
-        SubCalls.push_back(TSubCallInfo{std::string(calleeName), 1, d});
-    }
+    SubCalls.push_back(TSubCallInfo{std::string(calleeName), 1, duration});
 }
 
 std::string TAnFunction::ReportBlock(const ExtraSettings& settings, double totalTraceSeconds) {
@@ -173,20 +169,49 @@ size_t Analyzer::FindOrAddFunction(std::string_view name) {
     }
     // Exact comparison, byte for byte; the index keeps the list's order.
     const auto [place, added] = FindOrInsert(functionIndex_, name, FunctionList->size());
-    if (added) FunctionList->push_back(std::make_unique<TAnFunction>(std::string(name)));
+    if (added) {
+        const uint32_t caseKeyId = static_cast<uint32_t>(
+            FindOrInsert(caseKeyIndex_, NameCaseKey(name), caseKeyIndex_.size()).first);
+        FunctionList->push_back(std::make_unique<TAnFunction>(std::string(name), static_cast<uint32_t>(place), caseKeyId));
+    }
     return place;
 }
 
+namespace {
+
+// Keys of the entry index: the owner's number, the kind of list and the
+// entry's own number.
+uint64_t CallerKey(const TAnFunction& owner, const TAnFunction& caller) {
+    return (uint64_t{owner.Id} << 33) | caller.CaseKeyId;
+}
+uint64_t SubCallKey(const TAnFunction& owner, const TAnFunction& callee) {
+    return (uint64_t{owner.Id} << 33) | (uint64_t{1} << 32) | callee.Id;
+}
+
+}  // namespace
+
 void Analyzer::FunctionCallStarted(std::string_view name, std::string_view callerName, TraceTime startTime,
                                    uint8_t level) {
-    (*FunctionList)[FindOrAddFunction(name)]->RecordStart(callerName, startTime, level);
-    if (!callerName.empty()) (*FunctionList)[FindOrAddFunction(callerName)]->RecordSubCallStart(startTime);
+    TAnFunction& callee = Function(FindOrAddFunction(name));
+    callee.RecordStart(startTime, level);
+    if (callerName.empty()) return;
+    TAnFunction& caller = Function(FindOrAddFunction(callerName));
+    const auto place = static_cast<uint32_t>(callee.Callers.size());
+    callee.CountCaller(caller, entryIndex_.FindOrInsert(CallerKey(callee, caller), place).first);
+    caller.RecordSubCallStart(startTime);
 }
 
 void Analyzer::FunctionCallReturned(std::string_view name, std::string_view callerName, TraceTime returnTime,
                                     uint8_t level) {
-    (*FunctionList)[FindOrAddFunction(name)]->RecordReturn(returnTime, level);
-    if (!callerName.empty()) (*FunctionList)[FindOrAddFunction(callerName)]->RecordSubCallReturn(returnTime, name);
+    TAnFunction& callee = Function(FindOrAddFunction(name));
+    callee.RecordReturn(returnTime, level);
+    if (callerName.empty()) return;
+    TAnFunction& caller = Function(FindOrAddFunction(callerName));
+    int64_t duration = 0;
+    if (!caller.RecordSubCallTime(returnTime, duration) || name.empty()) return;
+    // Sub-calls are told apart by their exact name, as the records are.
+    const auto place = static_cast<uint32_t>(caller.SubCalls.size());
+    caller.AddSubCall(name, entryIndex_.FindOrInsert(SubCallKey(caller, callee), place).first, duration);
 }
 
 std::string Analyzer::BuildFunctionsReport(const ExtraSettings& settings, double totalTraceSeconds) {
@@ -208,6 +233,8 @@ std::string Analyzer::BuildFunctionsReport(const ExtraSettings& settings, double
 void Analyzer::FreeAnalysisLists() {
     FunctionList.reset();
     functionIndex_ = {};
+    caseKeyIndex_ = {};
+    entryIndex_.Clear();
     SqlList.reset();
     sqlIndex_ = {};
     Pending = PendingStatement{};

@@ -36,6 +36,28 @@ using NameIndex = std::unordered_map<std::string, size_t, NameHash, std::equal_t
 // Returns the place and whether it was added.
 std::pair<size_t, bool> FindOrInsert(NameIndex& index, std::string_view name, size_t next);
 
+// Places of entries in the per-function lists, by a 64-bit key made of the
+// owner's number and the entry's: one flat table for all functions, so that
+// a lookup costs one probe into contiguous memory instead of a walk through
+// many small node-based maps.
+class EntryIndex {
+public:
+    // The place stored for key, or `next` stored for it when it is new.
+    std::pair<uint32_t, bool> FindOrInsert(uint64_t key, uint32_t next);
+    void Clear();
+
+private:
+    static constexpr uint64_t kEmpty = ~uint64_t{0};
+    struct Slot {
+        uint64_t key = kEmpty;
+        uint32_t value = 0;
+    };
+    void Grow();
+
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
+
 // A function called directly by the owning TAnFunction.
 struct TSubCallInfo {
     std::string Name;
@@ -46,12 +68,21 @@ struct TSubCallInfo {
 // One analysed business function.
 class TAnFunction {
 public:
-    explicit TAnFunction(std::string name) : Name_(std::move(name)) {}
+    // `id` is the place in FunctionList; `caseKeyId` is shared by the names
+    // that compare equal without regard to case.
+    TAnFunction(std::string name, uint32_t id, uint32_t caseKeyId)
+        : Name_(std::move(name)), Id(id), CaseKeyId(caseKeyId) {}
 
-    void RecordStart(std::string_view callerName, TraceTime startTime, int level);
+    // The steps of a start and a return. The caller's entry in Callers and
+    // the callee's in SubCalls are found through the Analyzer's index and
+    // handed in as their place (a new place is one past the list's end).
+    void RecordStart(TraceTime startTime, int level);
+    void CountCaller(const TAnFunction& caller, uint32_t place);
     void RecordReturn(TraceTime returnTime, int level);
     void RecordSubCallStart(TraceTime startTime);
-    void RecordSubCallReturn(TraceTime returnTime, std::string_view calleeName);
+    // Returns false when the return adds nothing (no start or no time).
+    bool RecordSubCallTime(TraceTime returnTime, int64_t& duration);
+    void AddSubCall(std::string_view calleeName, uint32_t place, int64_t duration);
 
     // The function's block of the functions report; empty when it has no
     // calls or is suppressed as fast (which sets NoImpact).
@@ -76,11 +107,10 @@ public:
 
 private:
     std::string Name_;
-    // Built once the lists grow long, so that a function with thousands of
-    // callers or callees stays cheap: NameCaseKey of a caller -> its index in
-    // Callers, and the exact name of a sub-call -> its index in SubCalls.
-    NameIndex callerIndex_;
-    NameIndex subCallIndex_;
+
+public:
+    const uint32_t Id;
+    const uint32_t CaseKeyId;
 };
 
 // One analysed statement key.
@@ -162,6 +192,10 @@ public:
     PendingStatement Pending;
 
 private:
+    TAnFunction& Function(size_t place) { return *(*FunctionList)[place]; }
+
     NameIndex functionIndex_;
+    NameIndex caseKeyIndex_;  // NameCaseKey of a function name -> CaseKeyId
+    EntryIndex entryIndex_;   // (function, caller or callee) -> place in its list
     NameIndex sqlIndex_;
 };

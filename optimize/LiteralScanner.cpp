@@ -23,7 +23,11 @@ bool ProcessorHasSsse3() {
 
 void LiteralScanner::Add(std::string_view literal, uint32_t tags) {
     if (literal.empty()) return;
-    literals_.push_back({std::string(literal), tags});
+    Literal entry{std::string(literal), tags, 0, 0};
+    const size_t headBytes = std::min<size_t>(4, literal.size());
+    std::memcpy(&entry.head, literal.data(), headBytes);
+    std::memset(&entry.headMask, 0xFF, headBytes);
+    literals_.push_back(std::move(entry));
 }
 
 void LiteralScanner::Build() {
@@ -58,7 +62,9 @@ uint32_t LiteralScanner::Verify(const char* text, size_t size, size_t position, 
         buckets &= buckets - 1;
         for (const uint32_t index : buckets_[static_cast<size_t>(bucket)]) {
             const Literal& literal = literals_[index];
-            if (position + literal.text.size() <= size &&
+            uint32_t head;
+            std::memcpy(&head, text + position, sizeof head);  // within the readable slack
+            if ((head & literal.headMask) == literal.head && position + literal.text.size() <= size &&
                 std::memcmp(text + position, literal.text.data(), literal.text.size()) == 0) {
                 tags |= literal.tags;
             }

@@ -44,6 +44,8 @@ private:
     struct Literal {
         std::string text;
         uint32_t tags;
+        uint32_t head;      // its first bytes (up to 4), for a quick test before the whole compare
+        uint32_t headMask;  // which bytes of `head` count
     };
 
     uint32_t Verify(const char* text, size_t size, size_t position, unsigned buckets) const;

@@ -495,10 +495,11 @@ void OptimizationPass::FinishReports() {
     analyzer_.FreeAnalysisLists();
 }
 
+// The report's text, then the closing total-time line (no line end after it).
 void OptimizationPass::WriteReport(RunFile& file, const std::string& text) {
-    const std::string closing = text + "\r\n\r\nTotal processing time: " +
-                                std::to_string(RoundedSeconds(outcome_.totalTraceMs)) + " sec";
-    if (!file.stream->Write(closing)) Fail(CannotWrite(file.path));
+    const std::string closing =
+        "\r\n\r\nTotal processing time: " + std::to_string(RoundedSeconds(outcome_.totalTraceMs)) + " sec";
+    if (!file.stream->Write(text) || !file.stream->Write(closing)) Fail(CannotWrite(file.path));
 }
 
 void OptimizationPass::CloseAll() {

@@ -52,24 +52,15 @@ std::optional<int> LevelAfterMarker(std::string_view text) {
 }  // namespace
 
 Separators FindSeparators(std::string_view line) {
-    int firstTab = -1, secondTab = -1, firstDash = -1;
-    const int n = static_cast<int>(line.size());
-    for (int i = 0; i < n && secondTab < 0; ++i) {
-        const char c = line[i];
-        if (c == '\t') {
-            if (firstTab < 0) firstTab = i; else secondTab = i;
-        } else if (c == '-' && firstDash < 0) {
-            firstDash = i;
-        }
+    const size_t firstTab = line.find('\t');
+    if (firstTab == std::string_view::npos) return {};
+    // The dash counts only when it is the line's first dash and stands at
+    // index 20, with the first TAB beyond 26.
+    if (firstTab > 26 && line[20] == '-' && std::memchr(line.data(), '-', 20) == nullptr) {
+        return {20, static_cast<int>(firstTab)};
     }
-    // The dash only matters when it is the first one and stands at index 20,
-    // which the scan above has seen whenever a TAB lies beyond it.
-    if (firstDash < 0 && n > 20 && line[20] == '-' &&
-        std::memchr(line.data(), '-', 20) == nullptr) {
-        firstDash = 20;
-    }
-    if (firstTab > 26 && firstDash == 20) return {20, firstTab};
-    return {firstTab, secondTab};
+    const size_t secondTab = line.find('\t', firstTab + 1);
+    return {static_cast<int>(firstTab), secondTab == std::string_view::npos ? -1 : static_cast<int>(secondTab)};
 }
 
 bool IsTimedLine(std::string_view line) {
