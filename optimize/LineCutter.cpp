@@ -1,5 +1,6 @@
 #include "optimize/LineCutter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -27,17 +28,19 @@ size_t FindLineEndPortable(const char* data, size_t from, size_t end) {
 
 #ifdef SIFTERON_X86
 // 16 bytes at a time: a byte ends the line when it is at most 13 and not TAB.
+// The last block may reach into the window's slack; what it finds there is
+// no data, so the answer is cut back to `end`.
 __attribute__((target("sse2"))) size_t FindLineEndBlocks(const char* data, size_t from, size_t end) {
     const __m128i thirteen = _mm_set1_epi8(13);
     const __m128i tab = _mm_set1_epi8('\t');
-    for (; from + 16 <= end; from += 16) {
+    for (; from < end; from += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
         const __m128i small = _mm_cmpeq_epi8(_mm_min_epu8(bytes, thirteen), bytes);
         const __m128i ends = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, tab), small);
         const int mask = _mm_movemask_epi8(ends);
-        if (mask != 0) return from + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        if (mask != 0) return std::min(end, from + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))));
     }
-    return FindLineEndPortable(data, from, end);
+    return end;
 }
 
 bool ProcessorHasSse2() {

@@ -42,6 +42,9 @@ public:
     // The next line, or false at the end of the input or on a read error.
     bool Next(Line& line);
 
+    // The bytes read but not yet cut into lines.
+    std::string_view Unread() const { return {window_.data() + cursor_, end_ - cursor_}; }
+
     int64_t BytesRead() const { return bytesRead_; }
     bool ReadFailed() const { return readFailed_; }
 

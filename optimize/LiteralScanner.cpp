@@ -1,6 +1,8 @@
 #include "optimize/LiteralScanner.h"
 
 #include <algorithm>
+#include <map>
+#include <climits>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -30,31 +32,148 @@ void LiteralScanner::Add(std::string_view literal, uint32_t tags) {
     literals_.push_back(std::move(entry));
 }
 
-void LiteralScanner::Build() {
+// How often each run of bytes occurs in a sample of the text to be scanned,
+// by a hash of the run (collisions only make a run look more common).
+class RunCounts {
+public:
+    RunCounts(std::string_view sample, size_t length) : counts_(1 << 16), length_(length) {
+        for (size_t at = 0; at + length <= sample.size(); ++at) ++counts_[Slot(sample.substr(at, length))];
+    }
+
+    uint32_t Count(std::string_view run) const { return counts_[Slot(run)]; }
+
+private:
+    size_t Slot(std::string_view run) const {
+        uint32_t hash = 2166136261u;
+        for (size_t k = 0; k < length_; ++k) hash = (hash ^ static_cast<unsigned char>(run[k])) * 16777619u;
+        return hash & 0xFFFF;
+    }
+
+    std::vector<uint32_t> counts_;
+    size_t length_;
+};
+
+namespace {
+
+// How often a byte is expected in trace text, roughly: blanks and small
+// letters everywhere, capitals and digits less, most punctuation rarely.
+int ByteCommonness(unsigned char byte) {
+    if (byte == ' ') return 20;
+    if (byte >= 'a' && byte <= 'z') return 10;
+    if (byte == '\t') return 8;
+    if (byte >= '0' && byte <= '9') return 6;
+    if (byte == '.' || byte == ',' || byte == ':' || byte == '(' || byte == ')' || byte == '=' || byte == '-' ||
+        byte == '/') {
+        return 5;
+    }
+    if (byte >= 'A' && byte <= 'Z') return 3;
+    return 1;
+}
+
+// The start of the window of `length` bytes seen least often in the sample,
+// then made of the least common bytes, so that few places in a line look like
+// the literal.
+size_t RarestWindow(const std::string& text, size_t length, const RunCounts& counts) {
+    size_t best = 0;
+    uint64_t bestScore = UINT64_MAX;
+    for (size_t at = 0; at + length <= text.size(); ++at) {
+        uint64_t score = uint64_t{counts.Count(std::string_view(text).substr(at, length))} << 16;
+        for (size_t k = 0; k < length; ++k) score += ByteCommonness(static_cast<unsigned char>(text[at + k]));
+        if (score < bestScore) {
+            bestScore = score;
+            best = at;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+namespace {
+
+// The nibbles a bucket's fingerprints allow at each position; a byte passes
+// a position when its low and its high nibble are both allowed there.
+struct BucketNibbles {
+    uint16_t low[3] = {};
+    uint16_t high[3] = {};
+
+    bool Empty() const { return low[0] == 0; }
+
+    // How many byte triples pass all positions: the false candidates a
+    // bucket lets through grow with it.
+    uint64_t Passing(size_t length) const {
+        uint64_t product = 1;
+        for (size_t k = 0; k < length; ++k) {
+            product *= static_cast<uint64_t>(__builtin_popcount(low[k])) * __builtin_popcount(high[k]);
+        }
+        return Empty() ? 0 : product;
+    }
+
+    BucketNibbles With(std::string_view print) const {
+        BucketNibbles next = *this;
+        for (size_t k = 0; k < print.size(); ++k) {
+            const auto byte = static_cast<unsigned char>(print[k]);
+            next.low[k] = static_cast<uint16_t>(next.low[k] | (1u << (byte & 15)));
+            next.high[k] = static_cast<uint16_t>(next.high[k] | (1u << (byte >> 4)));
+        }
+        return next;
+    }
+};
+
+}  // namespace
+
+// Literals with one fingerprint share a bucket; the most frequent fingerprints
+// are placed first, each in the bucket that lets the fewest extra byte
+// triples through.
+void LiteralScanner::AssignBuckets(const RunCounts& counts) {
+    std::map<std::string_view, std::vector<uint32_t>> groups;
+    for (uint32_t i = 0; i < literals_.size(); ++i) {
+        groups[std::string_view(literals_[i].text).substr(literals_[i].offset, fingerprint_)].push_back(i);
+    }
+    std::vector<std::pair<std::string_view, std::vector<uint32_t>>> ordered(groups.begin(), groups.end());
+    std::stable_sort(ordered.begin(), ordered.end(), [&counts](const auto& a, const auto& b) {
+        return counts.Count(a.first) > counts.Count(b.first);
+    });
+
+    for (auto& bucket : buckets_) bucket.clear();
+    std::memset(lo_, 0, sizeof lo_);
+    std::memset(hi_, 0, sizeof hi_);
+    BucketNibbles nibbles[kBuckets];
+    for (const auto& [print, members] : ordered) {
+        int best = 0;
+        uint64_t bestGrowth = UINT64_MAX;
+        for (int bucket = 0; bucket < kBuckets; ++bucket) {
+            const uint64_t growth =
+                nibbles[bucket].With(print).Passing(fingerprint_) - nibbles[bucket].Passing(fingerprint_);
+            if (growth < bestGrowth) {
+                bestGrowth = growth;
+                best = bucket;
+            }
+        }
+        nibbles[best] = nibbles[best].With(print);
+        for (const uint32_t member : members) buckets_[static_cast<size_t>(best)].push_back(member);
+        for (size_t k = 0; k < fingerprint_; ++k) {
+            const auto byte = static_cast<unsigned char>(print[k]);
+            lo_[k][byte & 15] = static_cast<uint8_t>(lo_[k][byte & 15] | (1u << best));
+            hi_[k][byte >> 4] = static_cast<uint8_t>(hi_[k][byte >> 4] | (1u << best));
+        }
+    }
+}
+
+void LiteralScanner::Build(std::string_view sample) {
     if (literals_.empty()) return;
     shortest_ = literals_.front().text.size();
     for (const Literal& literal : literals_) shortest_ = std::min(shortest_, literal.text.size());
     fingerprint_ = std::min<size_t>(kMaxFingerprint, shortest_);
-    for (auto& bucket : buckets_) bucket.clear();
-    std::memset(lo_, 0, sizeof lo_);
-    std::memset(hi_, 0, sizeof hi_);
-    // Literals with equal first bytes share a bucket, so that a candidate
-    // there is verified against the literals that can really start there.
-    for (uint32_t i = 0; i < literals_.size(); ++i) {
-        const std::string& text = literals_[i].text;
-        uint32_t hash = 0;
-        for (size_t k = 0; k < fingerprint_; ++k) hash = hash * 31 + static_cast<unsigned char>(text[k]);
-        const unsigned bucket = hash % kBuckets;
-        buckets_[bucket].push_back(i);
-        for (size_t k = 0; k < fingerprint_; ++k) {
-            const auto byte = static_cast<unsigned char>(text[k]);
-            lo_[k][byte & 15] = static_cast<uint8_t>(lo_[k][byte & 15] | (1u << bucket));
-            hi_[k][byte >> 4] = static_cast<uint8_t>(hi_[k][byte >> 4] | (1u << bucket));
-        }
-    }
+    const RunCounts counts(sample, fingerprint_);
+    for (Literal& literal : literals_) literal.offset = RarestWindow(literal.text, fingerprint_, counts);
+
+    AssignBuckets(counts);
     blocks_ = ProcessorHasSsse3();
 }
 
+// `position` is where a fingerprint of the buckets may stand; each literal of
+// those buckets would start its own offset before it.
 uint32_t LiteralScanner::Verify(const char* text, size_t size, size_t position, unsigned buckets) const {
     uint32_t tags = 0;
     while (buckets != 0) {
@@ -62,10 +181,13 @@ uint32_t LiteralScanner::Verify(const char* text, size_t size, size_t position, 
         buckets &= buckets - 1;
         for (const uint32_t index : buckets_[static_cast<size_t>(bucket)]) {
             const Literal& literal = literals_[index];
+            if (position < literal.offset) continue;
+            const size_t start = position - literal.offset;
+            if (start + literal.text.size() > size) continue;
             uint32_t head;
-            std::memcpy(&head, text + position, sizeof head);  // within the readable slack
-            if ((head & literal.headMask) == literal.head && position + literal.text.size() <= size &&
-                std::memcmp(text + position, literal.text.data(), literal.text.size()) == 0) {
+            std::memcpy(&head, text + start, sizeof head);  // within the readable slack
+            if ((head & literal.headMask) == literal.head &&
+                std::memcmp(text + start, literal.text.data(), literal.text.size()) == 0) {
                 tags |= literal.tags;
             }
         }
@@ -76,7 +198,7 @@ uint32_t LiteralScanner::Verify(const char* text, size_t size, size_t position, 
 uint32_t LiteralScanner::ScanPortable(const char* text, size_t size) const {
     if (literals_.empty() || size < shortest_) return 0;
     uint32_t tags = 0;
-    const size_t lastStart = size - shortest_;
+    const size_t lastStart = size - fingerprint_;
     for (size_t position = 0; position <= lastStart; ++position) {
         unsigned buckets = 0xFF;
         for (size_t k = 0; k < fingerprint_ && buckets != 0; ++k) {
@@ -91,32 +213,48 @@ uint32_t LiteralScanner::ScanPortable(const char* text, size_t size) const {
 #ifdef SIFTERON_X86
 namespace {
 
-// The buckets each of the 16 bytes at `at` may belong to, by the nibbles of
-// fingerprint byte k.
-__attribute__((target("ssse3"))) inline __m128i BucketsOf(const char* at, const uint8_t* lo,
-                                                          const uint8_t* hi) {
+// The nibble tables of one fingerprint position, kept in registers.
+struct PositionTables {
+    __m128i low;
+    __m128i high;
+};
+
+// The buckets each of the 16 bytes at `at` may belong to at one position.
+__attribute__((target("ssse3"))) inline __m128i BucketsOf(const char* at, const PositionTables& tables) {
     const __m128i nibbles = _mm_set1_epi8(0x0F);
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i low = _mm_and_si128(bytes, nibbles);
     const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibbles);
-    return _mm_and_si128(_mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(lo)), low),
-                         _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(hi)), high));
+    return _mm_and_si128(_mm_shuffle_epi8(tables.low, low), _mm_shuffle_epi8(tables.high, high));
+}
+
+// The candidates of 16 places for a fingerprint of N bytes, the position
+// loop unrolled at compile time.
+template <int N>
+__attribute__((target("ssse3"))) inline __m128i Candidates(const char* at, const PositionTables* tables) {
+    __m128i candidates = BucketsOf(at, tables[0]);
+    if constexpr (N > 1) candidates = _mm_and_si128(candidates, BucketsOf(at + 1, tables[1]));
+    if constexpr (N > 2) candidates = _mm_and_si128(candidates, BucketsOf(at + 2, tables[2]));
+    return candidates;
 }
 
 }  // namespace
 
-__attribute__((target("ssse3"))) uint32_t LiteralScanner::ScanBlocks(const char* text, size_t size) const {
+template <int N>
+__attribute__((target("ssse3"))) uint32_t LiteralScanner::ScanBlocksOf(const char* text, size_t size) const {
+    PositionTables tables[N];
+    for (int k = 0; k < N; ++k) {
+        tables[k] = {_mm_load_si128(reinterpret_cast<const __m128i*>(lo_[k])),
+                     _mm_load_si128(reinterpret_cast<const __m128i*>(hi_[k]))};
+    }
     uint32_t tags = 0;
-    const size_t lastStart = size - shortest_;  // the last position a literal can start at
+    const size_t lastStart = size - N;  // the last place a fingerprint can stand
     const __m128i zero = _mm_setzero_si128();
     for (size_t block = 0; block <= lastStart; block += 16) {
-        __m128i candidates = BucketsOf(text + block, lo_[0], hi_[0]);
-        for (size_t k = 1; k < fingerprint_; ++k) {
-            candidates = _mm_and_si128(candidates, BucketsOf(text + block + k, lo_[k], hi_[k]));
-        }
+        const __m128i candidates = Candidates<N>(text + block, tables);
         unsigned positions = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(candidates, zero))) & 0xFFFF;
-        if (lastStart - block < 15) positions &= (2u << (lastStart - block)) - 1;
         if (positions == 0) continue;
+        if (lastStart - block < 15) positions &= (2u << (lastStart - block)) - 1;
         alignas(16) uint8_t found[16];
         _mm_store_si128(reinterpret_cast<__m128i*>(found), candidates);
         while (positions != 0) {
@@ -126,6 +264,14 @@ __attribute__((target("ssse3"))) uint32_t LiteralScanner::ScanBlocks(const char*
         }
     }
     return tags;
+}
+
+uint32_t LiteralScanner::ScanBlocks(const char* text, size_t size) const {
+    switch (fingerprint_) {
+        case 1: return ScanBlocksOf<1>(text, size);
+        case 2: return ScanBlocksOf<2>(text, size);
+        default: return ScanBlocksOf<3>(text, size);
+    }
 }
 #else
 uint32_t LiteralScanner::ScanBlocks(const char* text, size_t size) const { return ScanPortable(text, size); }

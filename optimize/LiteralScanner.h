@@ -5,9 +5,11 @@
 // Each literal carries tag bits; a scan answers the OR of the tags of the
 // literals that occur. Matching is exact and case-sensitive.
 //
-// Candidates are found by the first bytes of the literals (up to three), in
-// 16-byte blocks with SSSE3 where the processor has it, byte by byte
-// otherwise, and then compared whole.
+// Candidates are found by a fingerprint of each literal (the three bytes in a
+// row that are least common in a sample of the text, or fewer for shorter
+// literals), in 16-byte blocks
+// with SSSE3 where the processor has it, byte by byte otherwise, and then
+// compared whole.
 #pragma once
 
 #include <array>
@@ -16,15 +18,19 @@
 #include <string_view>
 #include <vector>
 
+class RunCounts;
+
 class LiteralScanner {
 public:
     // Bytes after the end of a scanned text that must be readable (their
     // values do not matter).
     static constexpr size_t kReadSlack = 32;
 
-    // An empty literal never matches and is not added. Build before scanning.
+    // An empty literal never matches and is not added. Build before
+    // scanning; a sample of the text to come (the first part of a trace)
+    // lets it look for what is rare there.
     void Add(std::string_view literal, uint32_t tags);
-    void Build();
+    void Build(std::string_view sample = {});
 
     // The OR of the tags of the literals that occur in [text, text + size).
     // The kReadSlack bytes after the text must be readable.
@@ -46,10 +52,14 @@ private:
         uint32_t tags;
         uint32_t head;      // its first bytes (up to 4), for a quick test before the whole compare
         uint32_t headMask;  // which bytes of `head` count
+        size_t offset = 0;  // where its fingerprint starts within it
     };
 
+    void AssignBuckets(const RunCounts& counts);
     uint32_t Verify(const char* text, size_t size, size_t position, unsigned buckets) const;
     uint32_t ScanBlocks(const char* text, size_t size) const;
+    template <int N>
+    uint32_t ScanBlocksOf(const char* text, size_t size) const;
 
     std::vector<Literal> literals_;
     std::array<std::vector<uint32_t>, kBuckets> buckets_;  // literal indices

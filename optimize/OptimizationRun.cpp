@@ -119,10 +119,10 @@ private:
     bool CreateOutput();
     void CreateReportFiles();
     RunFile CreateResultFile(const std::string& path);
-    void StartState();
+    void StartState(std::string_view sample);
     void Pass(LineCutter& cutter);
     void HandleLine(LineCutter::Line& line);
-    void PrepareScanner();
+    void PrepareScanner(std::string_view sample);
     void AnalyseLine(std::string_view line, uint32_t tags);
     std::string_view ApplyDumpStep(std::string_view line, uint32_t& tags);
     bool MeetsStartTime(std::string_view line) const;
@@ -189,7 +189,7 @@ RunOutcome OptimizationPass::Run() {
         return outcome_;
     }
     capBytes_ = static_cast<int64_t>(options_.maxSizeKB) * 1024;
-    StartState();
+    StartState(cutter.Unread());
     Pass(cutter);
     outcome_.bytesRead = cutter.BytesRead();
     if (!Failed() && cutter.ReadFailed()) Fail({"Cannot read input file", "Error"});
@@ -302,15 +302,16 @@ void OptimizationPass::CreateReportFiles() {
     if (!ok && observer_.Problem) observer_.Problem(kCannotCreateFile);
 }
 
-void OptimizationPass::StartState() {
+void OptimizationPass::StartState(std::string_view sample) {
     waitingForTime_ = !options_.timeFrom.empty() && options_.timeFrom != "00:00:00";
     waitingForText_ = !options_.textFrom.empty();
     timeFromSeconds_ = ClockSeconds(options_.timeFrom);
-    PrepareScanner();
+    PrepareScanner(sample);
 }
 
-// Only what this run's steps look for is scanned for.
-void OptimizationPass::PrepareScanner() {
+// Only what this run's steps look for is scanned for. The first part of the
+// trace shows which bytes of each text are rare enough to look for first.
+void OptimizationPass::PrepareScanner(std::string_view sample) {
     if (options_.FunctionHierarchy) {
         scanner_.Add(kCallMarker, kTagCall);
         scanner_.Add(kReturnMarker, kTagReturn);
@@ -326,7 +327,7 @@ void OptimizationPass::PrepareScanner() {
     }
     if (waitingForText_) scanner_.Add(options_.textFrom, kTagTextFrom);
     for (const std::string& pattern : patterns_) scanner_.Add(pattern, kTagPattern);
-    scanner_.Build();
+    scanner_.Build(sample);
 }
 
 void OptimizationPass::Pass(LineCutter& cutter) {
