@@ -25,17 +25,21 @@ std::string FixedMs(int64_t ms, int width, int decimals) {
     const int64_t magnitude = negative ? -ms : ms;
     int64_t units = magnitude / scale;
     if (2 * (magnitude % scale) >= scale) ++units;  // ties away from zero
-    int64_t divisor = 1;
-    for (int i = 0; i < decimals; ++i) divisor *= 10;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%s%lld", negative && units != 0 ? "-" : "",
-                  static_cast<long long>(units / divisor));
-    std::string text = buffer;
-    if (decimals > 0) {
-        std::snprintf(buffer, sizeof buffer, ".%0*lld", decimals & 3, static_cast<long long>(units % divisor));
-        text += buffer;
+    const bool showMinus = negative && units != 0;  // no minus before a zero
+    // Digits from the right: the decimals, the point, the whole part.
+    char buffer[32];
+    char* at = buffer + sizeof buffer;
+    for (int i = 0; i < decimals; ++i) {
+        *--at = static_cast<char>('0' + units % 10);
+        units /= 10;
     }
-    return AlignRight(std::move(text), width);
+    if (decimals > 0) *--at = '.';
+    do {
+        *--at = static_cast<char>('0' + units % 10);
+        units /= 10;
+    } while (units != 0);
+    if (showMinus) *--at = '-';
+    return AlignRight(std::string(at, buffer + sizeof buffer), width);
 }
 
 std::string Fixed(double value, int width, int decimals) {

@@ -15,13 +15,9 @@ const std::string& CallTracker::CallerOf(int level) const {
 bool CallTracker::CallStep(std::string_view line, TraceTime& lastTime, OutputStream* callLog) {
     const size_t at = line.find(kCallMarker);
     if (at == std::string_view::npos) return true;
-    // The call-log text is the line without the marker, the level's
-    // indentation standing where the marker was.
-    text_.assign(line.substr(0, at));
     const std::optional<int> level = CallLineLevel(line);
     if (level) {
         const int L = *level;
-        text_.append(static_cast<size_t>(2 * L), ' ');
         const TraceTime stamp = ParseTraceTime(line, today_);
         levelCallTime_[static_cast<size_t>(L)] = stamp;
         std::string& name = levelFuncName_[static_cast<size_t>(L)];
@@ -33,8 +29,12 @@ bool CallTracker::CallStep(std::string_view line, TraceTime& lastTime, OutputStr
         currentFunction_ = name;
         analyzer_.FunctionCallStarted(name, CallerOf(L), stamp, static_cast<uint8_t>(L));
     }
-    text_.append(line.substr(at + kCallMarker.size()));
     if (!callLog) return true;
+    // The call-log text is the line without the marker, the level's
+    // indentation standing where the marker was.
+    text_.assign(line.substr(0, at));
+    if (level) text_.append(static_cast<size_t>(2 * *level), ' ');
+    text_.append(line.substr(at + kCallMarker.size()));
     text_.append("\r\n");
     return WriteText(*callLog, text_);
 }
@@ -48,9 +48,11 @@ bool CallTracker::ReturnStep(std::string_view line, TraceTime& lastTime, OutputS
         text_.assign(line);
     } else {
         const int L = *level;
-        text_.assign(line.substr(0, at));
-        text_.append(static_cast<size_t>(2 * L + 1), ' ');
-        text_.append(line.substr(at));
+        if (callLog) {
+            text_.assign(line.substr(0, at));
+            text_.append(static_cast<size_t>(2 * L + 1), ' ');
+            text_.append(line.substr(at));
+        }
         TraceTime returnStamp;
         TraceTime& callTime = levelCallTime_[static_cast<size_t>(L)];
         if (callTime.IsSet()) {
@@ -59,7 +61,7 @@ bool CallTracker::ReturnStep(std::string_view line, TraceTime& lastTime, OutputS
             // call is closed all the same.
             if (returnStamp.IsSet()) {
                 lastTime = returnStamp;
-                text_.append("  Time: ").append(FormatTraceDuration(TraceTimeDiff(returnStamp, callTime)));
+                if (callLog) text_.append("  Time: ").append(FormatTraceDuration(TraceTimeDiff(returnStamp, callTime)));
             }
             callTime = TraceTime{};
         }
