@@ -3,8 +3,8 @@
 // AnalyzerSql.cpp.
 //
 // Durations are whole milliseconds (DurationMs: exact, midnight-wrapped);
-// the accumulators are sums of them. Averages and shares are computed in
-// floating point from those exact values.
+// the accumulators are sums of them, and the report's averages and shares
+// are rounded exactly from them.
 #include "analysis/AnalyzerClasses.h"
 
 #include "analysis/ReportFormat.h"
@@ -19,18 +19,6 @@ constexpr int64_t kFastLimitMs = 5000;
 std::string_view TrimLeadingBlanks(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     return text;
-}
-
-// "    " + share of the trace + "%", or empty when the trace has no span.
-std::string Percentage(int64_t ms, double totalTraceSeconds) {
-    if (!(totalTraceSeconds > 0.0)) return {};
-    // ms × 100 ÷ 1000 is the share in percent-seconds.
-    return "    " + Fixed(static_cast<double>(ms) / 10.0 / totalTraceSeconds, 4, 1) + "%";
-}
-
-// Seconds per call with 3 decimals.
-std::string PerCall(int64_t ms, int32_t calls) {
-    return Fixed(static_cast<double>(ms) / 1000.0 / static_cast<double>(calls), 8, 3);
 }
 
 }  // namespace
@@ -132,10 +120,10 @@ std::string TAnFunction::ReportBlock(const ExtraSettings& settings, double total
     block.append("Function: ").append(Name_).append(kCrLf);
     block.append("  Levels: ").append(std::to_string(MinLevel)).append("-").append(std::to_string(MaxLevel)).append(kCrLf);
     block.append("   Calls: ").append(std::to_string(Calls)).append(kCrLf);
-    block.append("    Time:").append(FixedMs(TotalTime, 7, 2)).append(" sec  ").append(PerCall(TotalTime, Calls));
-    block.append(" sec/call").append(Percentage(TotalTime, totalTraceSeconds)).append(kCrLf);
-    block.append("     Net:").append(FixedMs(net, 7, 2)).append(" sec  ").append(PerCall(net, Calls));
-    block.append(" sec/call").append(Percentage(net, totalTraceSeconds)).append(kCrLf);
+    block.append("    Time:").append(FixedMs(TotalTime, 7, 2)).append(" sec  ").append(SecondsPerCall(TotalTime, Calls));
+    block.append(" sec/call").append(ShareOfTrace(TotalTime, totalTraceSeconds)).append(kCrLf);
+    block.append("     Net:").append(FixedMs(net, 7, 2)).append(" sec  ").append(SecondsPerCall(net, Calls));
+    block.append(" sec/call").append(ShareOfTrace(net, totalTraceSeconds)).append(kCrLf);
 
     if (settings.ExportCallFrom) {
         for (size_t i = 0; i < Callers.size(); ++i) {

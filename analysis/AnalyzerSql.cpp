@@ -197,15 +197,12 @@ void TAnSql::RecordExecution(TraceTime startTime, TraceTime endTime, std::string
 
 std::string TAnSql::ReportBlock(const ExtraSettings& settings, double totalTraceSeconds) const {
     if (settings.SQL_SuppressFast && TotalTime < kImpactMs) return {};
-    const double seconds = static_cast<double>(TotalTime) / 1000.0;
-    const double average = Calls > 0 ? seconds / Calls : 0.0;
 
     std::string block;
     block.append("SQL Statement: ").append(Statement).append(kCrLf);
     block.append("        Calls: ").append(std::to_string(Calls)).append(kCrLf);
     block.append("         Time:").append(FixedMs(TotalTime, 7, 2)).append(" sec  ");
-    block.append(Fixed(average, 8, 3)).append(" sec/call");
-    if (totalTraceSeconds > 0) block.append("    ").append(Fixed(seconds * 100 / totalTraceSeconds, 4, 1)).append("%");
+    block.append(SecondsPerCall(TotalTime, Calls)).append(" sec/call").append(ShareOfTrace(TotalTime, totalTraceSeconds));
     block.append(kCrLf);
     if (settings.SQL_ShowNumOfRecs) {
         block.append("         Recs: ").append(std::to_string(Fetched)).append(" fetched / ");

@@ -1,7 +1,6 @@
 #include "analysis/ReportFormat.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -10,24 +9,18 @@ std::string AlignRight(std::string text, int width) {
     return text;
 }
 
-// A value that rounds to zero is written without a sign.
-std::string DropNegativeZero(std::string text) {
-    if (!text.empty() && text[0] == '-' && text.find_first_of("123456789") == std::string::npos) text.erase(0, 1);
-    return text;
-}
-
 }  // namespace
 
-std::string FixedMs(int64_t ms, int width, int decimals) {
-    int64_t scale = 1;
-    for (int i = decimals; i < 3; ++i) scale *= 10;
-    const bool negative = ms < 0;
-    const int64_t magnitude = negative ? -ms : ms;
-    int64_t units = magnitude / scale;
-    if (2 * (magnitude % scale) >= scale) ++units;  // ties away from zero
-    const bool showMinus = negative && units != 0;  // no minus before a zero
+std::string FixedRatio(int64_t numerator, int64_t denominator, int width, int decimals) {
+    const bool negative = numerator < 0;
+    int64_t scaled = negative ? -numerator : numerator;
+    for (int i = 0; i < decimals; ++i) scaled *= 10;
+    int64_t units = scaled / denominator;
+    if (2 * (scaled % denominator) >= denominator) ++units;  // ties away from zero
+    const bool showMinus = negative && units != 0;
+
     // Digits from the right: the decimals, the point, the whole part.
-    char buffer[32];
+    char buffer[40];
     char* at = buffer + sizeof buffer;
     for (int i = 0; i < decimals; ++i) {
         *--at = static_cast<char>('0' + units % 10);
@@ -42,10 +35,15 @@ std::string FixedMs(int64_t ms, int width, int decimals) {
     return AlignRight(std::string(at, buffer + sizeof buffer), width);
 }
 
-std::string Fixed(double value, int width, int decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return AlignRight(DropNegativeZero(buffer), width);
+std::string FixedMs(int64_t ms, int width, int decimals) { return FixedRatio(ms, 1000, width, decimals); }
+
+std::string SecondsPerCall(int64_t ms, int64_t calls) { return FixedRatio(ms, 1000 * calls, 8, 3); }
+
+std::string ShareOfTrace(int64_t ms, double totalTraceSeconds) {
+    // The span is a whole number of milliseconds divided by 1000.
+    const int64_t totalMs = std::llround(totalTraceSeconds * 1000.0);
+    if (!(totalTraceSeconds > 0.0) || totalMs <= 0) return {};
+    return "    " + FixedRatio(ms * 100, totalMs, 4, 1) + "%";
 }
 
 std::string PadRight(std::string_view text, int width) {
