@@ -126,6 +126,10 @@ bench "sifteron optimize" 0 \
   "$sifteron optimize $trace -o $work/out/res_jdedebug.log --patterns $patterns" \
   "$sifteron" optimize "$trace" -o "$work/out/res_jdedebug.log" --patterns "$patterns"
 [ -s "$work/out/res_jdedebug.log" ] || die "sifteron wrote no optimized log"
+all_options=(--set ExcludeDumping=1 --set ExportAllFuncCalls=1 --set SQL_DetailStatements=1 --set BuildRefFile=1)
+bench "sifteron (all on)" 0 \
+  "$sifteron optimize $trace -o $work/out/res_jdedebug.log --patterns $patterns ${all_options[*]}" \
+  "$sifteron" optimize "$trace" -o "$work/out/res_jdedebug.log" --patterns "$patterns" "${all_options[@]}"
 # shellcheck disable=SC2016  # the inner bash expands $1..$3
 bench "grep -F -v -f" '0|1' \
   "grep -F -v -f $grep_patterns $trace > $work/out/grep.out" \
@@ -151,6 +155,28 @@ for i in "${!names[@]}"; do
     ratio = (t > 0) ? sprintf("%.2f", s / t) : "-"
     printf "%-18s %10.3f %10s %10.1f %15s\n", name, t, rate, kib / 1024, ratio }'
 done
+# Scaling: the same pass on traces of other sizes (BENCH_SCALING=1): the
+# time should grow with the size and the peak memory stay where it is.
+if [ "${BENCH_SCALING:-0}" = 1 ]; then
+  echo
+  echo "Scaling (generator seed $seed, median of $runs runs):"
+  printf '%-10s %12s %10s %10s %10s\n' size bytes "median s" "MB/s" "peak MiB"
+  for scale in 250M 500M 1G; do
+    scaled=$work/scale.log
+    "$tracegen" --size "$scale" --seed "$seed" -o "$scaled"
+    results=""
+    for ((i = 1; i <= runs; i++)); do
+      rm -rf "$work/out"; mkdir "$work/out"
+      results+=$(time_once 0 "$sifteron" optimize "$scaled" -o "$work/out/res.log" --patterns "$patterns")$'\n'
+    done
+    summary=$(printf '%s' "$results" | summarize)
+    scaled_bytes=$(stat -c %s "$scaled")
+    awk -v size="$scale" -v bytes="$scaled_bytes" -v t="${summary% *}" -v kib="${summary#* }" 'BEGIN {
+      printf "%-10s %12d %10.3f %10.1f %10.1f\n", size, bytes, t, bytes / 1e6 / t, kib / 1024 }'
+    rm -f "$scaled"
+  done
+fi
+
 echo
 echo "sifteron/this: sifteron's median time divided by the command's (below 1: sifteron is faster)."
 echo "Commands:"

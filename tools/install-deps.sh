@@ -8,7 +8,7 @@ what=${1:-all}
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 export DEBIAN_FRONTEND=noninteractive
 
-native_pkgs=(build-essential cmake ninja-build googletest libgtest-dev time)
+native_pkgs=(build-essential cmake ninja-build googletest libgtest-dev time ripgrep)
 windows_pkgs=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386)
 
 missing() {
