@@ -130,6 +130,13 @@ public:
     std::string Statement;
     int32_t Fetched = 0;
     int32_t NotFound = 0;
+
+private:
+    void AddCaller(std::string_view name);
+
+    // Every spelling seen, exactly: a caller met again costs one lookup
+    // instead of a search by the locale's comparison.
+    NameIndex spellingsSeen_;
 };
 
 // The statement waiting for its fetch result; an empty key means none.

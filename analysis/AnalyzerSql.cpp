@@ -134,17 +134,6 @@ void CleanUpDetailedKey(std::string& key) {
 
 int CompareCallers(std::string_view a, std::string_view b) { return CompareNamesIgnoringCase(a, b); }
 
-// Keeps `callers` ascending and unique without regard to case; the spelling
-// added first stays.
-void AddCaller(std::vector<std::string>& callers, std::string_view name) {
-    const auto at = std::lower_bound(callers.begin(), callers.end(), name,
-                                     [](const std::string& entry, std::string_view wanted) {
-                                         return CompareCallers(entry, wanted) < 0;
-                                     });
-    if (at != callers.end() && CompareCallers(*at, name) == 0) return;
-    callers.insert(at, std::string(name));
-}
-
 }  // namespace
 
 std::string BuildSqlKey(std::string_view line, bool detailed, bool ignoreSystemTables) {
@@ -181,13 +170,25 @@ FetchCheck CheckFetchLine(std::string_view line) {
     return {};
 }
 
+// Keeps Callers ascending and unique without regard to case; the spelling
+// added first stays.
+void TAnSql::AddCaller(std::string_view name) {
+    if (!FindOrInsert(spellingsSeen_, name, 0).second) return;
+    const auto at = std::lower_bound(Callers.begin(), Callers.end(), name,
+                                     [](const std::string& entry, std::string_view wanted) {
+                                         return CompareCallers(entry, wanted) < 0;
+                                     });
+    if (at != Callers.end() && CompareCallers(*at, name) == 0) return;
+    Callers.insert(at, std::string(name));
+}
+
 void TAnSql::RecordExecution(TraceTime startTime, TraceTime endTime, std::string_view callerName,
                              bool fetched, bool collectCallers) {
     // A line without a readable stamp holds no time at all; measuring from or
     // to it would add the whole calendar, so such an execution takes no time.
     if (startTime.IsSet() && endTime.IsSet()) TotalTime += DurationMs(startTime, endTime);
     ++Calls;
-    if (collectCallers) AddCaller(Callers, callerName.empty() ? kNoCallerName : callerName);
+    if (collectCallers) AddCaller(callerName.empty() ? kNoCallerName : callerName);
     if (fetched) {
         ++Fetched;
     } else {

@@ -21,8 +21,30 @@ bool IsSkippedControl(char c) {
     return (b >= 1 && b <= 8) || b == 11 || b == 12;
 }
 
-size_t FindLineEndPortable(const char* data, size_t from, size_t end) {
-    while (from < end && !EndsLine(data[from])) ++from;
+// The first two TABs of a line, noted while its end is looked for: they are
+// the separators of most time-stamped lines.
+struct TabPositions {
+    int first = -1;
+    int second = -1;
+
+    bool Complete() const { return second >= 0; }
+    void Note(size_t position) {
+        if (first < 0) {
+            first = static_cast<int>(position);
+        } else if (second < 0) {
+            second = static_cast<int>(position);
+        }
+    }
+};
+
+size_t FindLineEndPortable(const char* data, size_t from, size_t end, TabPositions& tabs) {
+    for (; from < end; ++from) {
+        if (data[from] == '\t') {
+            tabs.Note(from);
+        } else if (EndsLine(data[from])) {
+            break;
+        }
+    }
     return from;
 }
 
@@ -30,15 +52,23 @@ size_t FindLineEndPortable(const char* data, size_t from, size_t end) {
 // 16 bytes at a time: a byte ends the line when it is at most 13 and not TAB.
 // The last block may reach into the window's slack; what it finds there is
 // no data, so the answer is cut back to `end`.
-__attribute__((target("sse2"))) size_t FindLineEndBlocks(const char* data, size_t from, size_t end) {
+__attribute__((target("sse2"))) size_t FindLineEndBlocks(const char* data, size_t from, size_t end,
+                                                         TabPositions& tabs) {
     const __m128i thirteen = _mm_set1_epi8(13);
     const __m128i tab = _mm_set1_epi8('\t');
     for (; from < end; from += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
         const __m128i small = _mm_cmpeq_epi8(_mm_min_epu8(bytes, thirteen), bytes);
-        const __m128i ends = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, tab), small);
-        const int mask = _mm_movemask_epi8(ends);
-        if (mask != 0) return std::min(end, from + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))));
+        const __m128i isTab = _mm_cmpeq_epi8(bytes, tab);
+        const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(isTab, small)));
+        auto tabMask = static_cast<unsigned>(_mm_movemask_epi8(isTab));
+        if (ends != 0) tabMask &= (1u << __builtin_ctz(ends)) - 1;  // only TABs before the end
+        while (tabMask != 0 && !tabs.Complete()) {
+            const size_t at = from + static_cast<size_t>(__builtin_ctz(tabMask));
+            if (at < end) tabs.Note(at);
+            tabMask &= tabMask - 1;
+        }
+        if (ends != 0) return std::min(end, from + static_cast<size_t>(__builtin_ctz(ends)));
     }
     return end;
 }
@@ -48,12 +78,14 @@ bool ProcessorHasSse2() {
     return __builtin_cpu_supports("sse2") != 0;
 }
 
-size_t FindLineEnd(const char* data, size_t from, size_t end) {
+size_t FindLineEnd(const char* data, size_t from, size_t end, TabPositions& tabs) {
     static const bool blocks = ProcessorHasSse2();
-    return blocks ? FindLineEndBlocks(data, from, end) : FindLineEndPortable(data, from, end);
+    return blocks ? FindLineEndBlocks(data, from, end, tabs) : FindLineEndPortable(data, from, end, tabs);
 }
 #else
-size_t FindLineEnd(const char* data, size_t from, size_t end) { return FindLineEndPortable(data, from, end); }
+size_t FindLineEnd(const char* data, size_t from, size_t end, TabPositions& tabs) {
+    return FindLineEndPortable(data, from, end, tabs);
+}
 #endif
 
 }  // namespace
@@ -97,6 +129,7 @@ bool LineCutter::Next(Line& line) {
     // together with the bytes of the line.
     size_t length = 0;
     bool emptyText = false;
+    TabPositions tabs;
     if (window_[cursor_] == '\0') {
         window_[cursor_] = ' ';
         length = 1;
@@ -106,7 +139,7 @@ bool LineCutter::Next(Line& line) {
     }
     for (;;) {
         const size_t available = end_ - cursor_;
-        length = FindLineEnd(window_.data() + cursor_, length, available);
+        length = FindLineEnd(window_.data() + cursor_, length, available, tabs);
         if (length < available || !Refill()) break;
     }
 
@@ -128,6 +161,8 @@ bool LineCutter::Next(Line& line) {
 
     line.text = window_.data() + cursor_;
     line.size = emptyText ? 0 : length;
+    line.firstTab = emptyText ? -1 : tabs.first;
+    line.secondTab = emptyText ? -1 : tabs.second;
     line.offset = consumed_;
     line.number = lineNumber_;
 

@@ -126,7 +126,7 @@ private:
     void AnalyseLine(std::string_view line, uint32_t tags);
     std::string_view ApplyDumpStep(std::string_view line, uint32_t& tags);
     bool MeetsStartTime(std::string_view line) const;
-    OutputText RemoveTimeAndModule(std::string_view line) const;
+    OutputText RemoveTimeAndModule(std::string_view line, const LineCutter::Line& cut) const;
     void WriteLine(OutputText text, const LineCutter::Line& line);
     void ShowProgress(int64_t bytesRead);
     void FinishReports();
@@ -361,7 +361,7 @@ void OptimizationPass::HandleLine(LineCutter::Line& cut) {
         WriteLine({line, {}}, cut);
         return;
     }
-    OutputText text = RemoveTimeAndModule(line);
+    OutputText text = RemoveTimeAndModule(line, cut);
     // A stamped line keeps hh:mm:ss.mmm but loses the month and day in front.
     if (!options_.ExcludeTime) text.RemovePrefix(7);
     WriteLine(text, cut);
@@ -429,9 +429,11 @@ bool OptimizationPass::MeetsStartTime(std::string_view line) const {
 }
 
 // A rewrite that needs a separator the line lacks leaves it unchanged.
-OutputText OptimizationPass::RemoveTimeAndModule(std::string_view line) const {
+OutputText OptimizationPass::RemoveTimeAndModule(std::string_view line, const LineCutter::Line& cut) const {
     if (!options_.ExcludeTime && !options_.ExcludeModule) return {line, {}};
-    const Separators seps = FindSeparators(line);
+    // The cutter noted the TABs of the line as read; a rewritten line is searched.
+    const Separators seps = line.data() == cut.text ? SeparatorsFromTabs(line, cut.firstTab, cut.secondTab)
+                                                    : FindSeparators(line);
     if (options_.ExcludeTime && options_.ExcludeModule) {
         if (seps.secondSep < 0) return {line, {}};
         return {line.substr(std::min<size_t>(line.size(), static_cast<size_t>(seps.secondSep) + 3)), {}};

@@ -54,13 +54,17 @@ std::optional<int> LevelAfterMarker(std::string_view text) {
 Separators FindSeparators(std::string_view line) {
     const size_t firstTab = line.find('\t');
     if (firstTab == std::string_view::npos) return {};
+    const size_t secondTab = line.find('\t', firstTab + 1);
+    return SeparatorsFromTabs(line, static_cast<int>(firstTab),
+                              secondTab == std::string_view::npos ? -1 : static_cast<int>(secondTab));
+}
+
+Separators SeparatorsFromTabs(std::string_view line, int firstTab, int secondTab) {
+    if (firstTab < 0) return {};
     // The dash counts only when it is the line's first dash and stands at
     // index 20, with the first TAB beyond 26.
-    if (firstTab > 26 && line[20] == '-' && std::memchr(line.data(), '-', 20) == nullptr) {
-        return {20, static_cast<int>(firstTab)};
-    }
-    const size_t secondTab = line.find('\t', firstTab + 1);
-    return {static_cast<int>(firstTab), secondTab == std::string_view::npos ? -1 : static_cast<int>(secondTab)};
+    if (firstTab > 26 && line[20] == '-' && std::memchr(line.data(), '-', 20) == nullptr) return {20, firstTab};
+    return {firstTab, secondTab};
 }
 
 bool IsTimedLine(std::string_view line) {

@@ -47,6 +47,8 @@ struct Separators {
 // with the first dash at index 20 makes the dash the first separator and that
 // TAB the second.
 Separators FindSeparators(std::string_view line);
+// The same from the line's first two TABs (-1 when absent), found already.
+Separators SeparatorsFromTabs(std::string_view line, int firstTab, int secondTab);
 
 // True when index 3 is a blank, 4 a digit, 6 a blank and 9 a colon.
 bool IsTimedLine(std::string_view line);

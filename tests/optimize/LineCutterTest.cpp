@@ -87,3 +87,26 @@ TEST(LineCutter, EmptyInputGivesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The TABs noted while cutting are the line's own first two, wherever the
+// reads end.
+TEST(LineCutter, NotesTheFirstTwoTabs) {
+    const std::string input = "Dec 12 10:00:00.100\t4512/3340 WRK\t- a\tb\r\nno tabs\r\n" + std::string(40, 'x') +
+                              "\tone\r\n\x01\tskipped\r\n";
+    const std::vector<std::pair<int, int>> expected{{19, 33}, {-1, -1}, {40, -1}, {-1, -1}};
+    for (size_t window : {16, 64, 30000}) {
+        for (size_t chunk : {1, 5, 1 << 20}) {
+            MemoryInput source(input, chunk);
+            LineCutter cutter(source, window);
+            ASSERT_TRUE(cutter.Start());
+            LineCutter::Line line;
+            std::vector<std::pair<int, int>> tabs;
+            while (cutter.Next(line)) tabs.emplace_back(line.firstTab, line.secondTab);
+            EXPECT_EQ(tabs, expected) << "window " << window << ", chunk " << chunk;
+        }
+    }
+}
+
+}  // namespace
