@@ -236,6 +236,21 @@ Options ParseOptions(int argc, char** argv)
 
 // Collects lines in one large buffer and hands it to the file in big blocks;
 // a gigabyte goes out in about a thousand writes.
+// Decimal digits of value, zero-padded to width, appended to s.
+void AppendDigits(std::string& s, uint64_t value, int width)
+{
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (; n < width; ++n)
+        digits[n] = '0';
+    while (n > 0)
+        s.push_back(digits[--n]);
+}
+
 class Output {
 public:
     explicit Output(std::FILE* file) : file_(file) { buf_.reserve(kBlock + kBlock / 4); }
@@ -245,19 +260,7 @@ public:
 
     void PutNumber(uint64_t value) { PutPadded(value, 1); }
 
-    void PutPadded(uint64_t value, int width)
-    {
-        char digits[24];
-        int n = 0;
-        do {
-            digits[n++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        for (; n < width; ++n)
-            digits[n] = '0';
-        while (n > 0)
-            buf_.push_back(digits[--n]);
-    }
+    void PutPadded(uint64_t value, int width) { AppendDigits(buf_, value, width); }
 
     void PutHex8(uint32_t value)
     {
@@ -418,19 +421,6 @@ constexpr std::string_view kNouns[] = {
     "Unit",   "Cost",       "Commitment", "Inventory", "Customer", "Supplier", "Status",
     "Document", "Balance",  "Quantity",  "Rate"};
 
-void AppendDigits(std::string& s, uint32_t value, int width)
-{
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (; n < width; ++n)
-        digits[n] = '0';
-    while (n > 0)
-        s.push_back(digits[--n]);
-}
 
 std::string SyntheticFunctionName(Rng& rng)
 {

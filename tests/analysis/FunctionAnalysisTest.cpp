@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tests/analysis/SmallOrderReport.h"
+
 namespace {
 
 constexpr double kToday = 46000.0;
@@ -36,15 +38,6 @@ const TAnFunction& Record(const Analyzer& analyzer, const std::string& name) {
     throw std::runtime_error("no record " + name);
 }
 
-const std::string kProcessOrderBlock =
-    "Function: ProcessOrder\r\n"
-    "  Levels: 1-1\r\n"
-    "   Calls: 1\r\n"
-    "    Time:  10.00 sec    10.000 sec/call    100.0%\r\n"
-    "     Net:   7.25 sec     7.250 sec/call    72.5%\r\n"
-    "   Calls: GetPrice                            (2x, 2.75 secs)\r\n"
-    "\r\n";
-
 TEST(FunctionAnalysis, WorkedExampleRecords) {
     Analyzer analyzer;
     FeedWorkedExample(analyzer);
@@ -75,18 +68,7 @@ TEST(FunctionAnalysis, WorkedExampleReportByteForByte) {
     Analyzer analyzer;
     FeedWorkedExample(analyzer);
     const ExtraSettings settings;
-    EXPECT_EQ(WithTotalLine(analyzer.BuildFunctionsReport(settings, 10.0), "10"),
-              kProcessOrderBlock +
-                  "Function: GetPrice\r\n"
-                  "  Levels: 2-2\r\n"
-                  "   Calls: 2\r\n"
-                  "    Time:   2.75 sec     1.375 sec/call    27.5%\r\n"
-                  "     Net:   2.75 sec     1.375 sec/call    27.5%\r\n"
-                  "    From: ProcessOrder                        (2x)\r\n"
-                  "\r\n"
-                  "\r\n"
-                  "\r\n"
-                  "Total processing time: 10 sec");
+    EXPECT_EQ(WithTotalLine(analyzer.BuildFunctionsReport(settings, 10.0), "10"), kSmallOrderReport);
 }
 
 TEST(FunctionAnalysis, WorkedExampleSuppressingFastFunctions) {

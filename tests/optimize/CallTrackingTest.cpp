@@ -10,6 +10,8 @@
 #include "optimize/OptimizationRun.h"
 #include "tests/TestSupport.h"
 
+#include "tests/analysis/SmallOrderReport.h"
+
 namespace {
 
 constexpr double kToday = 46000.0;
@@ -345,31 +347,13 @@ const std::vector<std::string> kWorkedTrace = {
     Stamp("10:00:30.000") + kPrefix + "a later line that is no event",
 };
 
-const std::string kWorkedSummary =
-    "Function: ProcessOrder\r\n"
-    "  Levels: 1-1\r\n"
-    "   Calls: 1\r\n"
-    "    Time:  10.00 sec    10.000 sec/call    100.0%\r\n"
-    "     Net:   7.25 sec     7.250 sec/call    72.5%\r\n"
-    "   Calls: GetPrice                            (2x, 2.75 secs)\r\n"
-    "\r\n"
-    "Function: GetPrice\r\n"
-    "  Levels: 2-2\r\n"
-    "   Calls: 2\r\n"
-    "    Time:   2.75 sec     1.375 sec/call    27.5%\r\n"
-    "     Net:   2.75 sec     1.375 sec/call    27.5%\r\n"
-    "    From: ProcessOrder                        (2x)\r\n"
-    "\r\n"
-    "\r\n"
-    "\r\n"
-    "Total processing time: 10 sec";
 
 TEST_F(FunctionsReportRun, WorkedExampleFile) {
     const RunOutcome outcome = Run(kWorkedTrace);
     ASSERT_EQ(outcome.status, RunStatus::Completed);
     EXPECT_EQ(outcome.results.funcsFile, funcs);
     EXPECT_DOUBLE_EQ(outcome.TotalTraceSeconds, 10.0);
-    EXPECT_EQ(ReadFileBytes(funcs), kWorkedSummary);
+    EXPECT_EQ(ReadFileBytes(funcs), kSmallOrderReport);
 }
 
 TEST_F(FunctionsReportRun, WorkedExampleWithCallLogAndSuppression) {
@@ -383,13 +367,7 @@ TEST_F(FunctionsReportRun, WorkedExampleWithCallLogAndSuppression) {
                   "\r\n" + LoggedCall("10:00:04.000", "GetPrice", 2) +
                   LoggedReturn("10:00:04.250", "GetPrice", 2, "00:00:00.250") +
                   LoggedReturn("10:00:10.000", "ProcessOrder", 1, "00:00:10.000") +
-                  "Function: ProcessOrder\r\n"
-                  "  Levels: 1-1\r\n"
-                  "   Calls: 1\r\n"
-                  "    Time:  10.00 sec    10.000 sec/call    100.0%\r\n"
-                  "     Net:   7.25 sec     7.250 sec/call    72.5%\r\n"
-                  "   Calls: GetPrice                            (2x, 2.75 secs)\r\n"
-                  "\r\n"
+                  kProcessOrderBlock +
                   "\r\n"
                   "\r\n"
                   "List of functions with no performance impact\r\n"
