@@ -70,21 +70,26 @@ int CompareValueEnd(const std::string& text, int op, int limit) {
 // values share one key. A FOR UPDATE clause is left as it stands.
 void RemoveComparedValues(std::string& wherePart) {
     const size_t forUpdate = wherePart.find(kForUpdateMarker);
-    int limit = static_cast<int>(forUpdate == std::string::npos ? wherePart.size() : forUpdate + 1);
+    const int limit = static_cast<int>(forUpdate == std::string::npos ? wherePart.size() : forUpdate + 1);
+    // One pass that copies what stays: a dropped value is skipped, and the
+    // character after it is examined as the next one, as if the value had
+    // been cut out of the text.
+    std::string kept;
+    kept.reserve(wherePart.size());
     int i = 1;
     while (i <= limit) {
-        if (!IsComparison(At(wherePart, i))) {
-            ++i;
-            continue;
+        if (IsComparison(At(wherePart, i))) {
+            const int end = CompareValueEnd(wherePart, i, limit);
+            if (end != 0) {
+                i = end;
+                continue;
+            }
         }
-        const int end = CompareValueEnd(wherePart, i, limit);
-        if (end == 0) {
-            ++i;
-            continue;
-        }
-        wherePart.erase(static_cast<size_t>(i - 1), static_cast<size_t>(end - i));
-        limit -= end - i;  // the operator now at i is examined again
+        kept.push_back(At(wherePart, i));
+        ++i;
     }
+    kept.append(wherePart, static_cast<size_t>(i - 1));
+    wherePart.swap(kept);
 }
 
 void CollapseBlankRuns(std::string& key) {
