@@ -225,5 +225,7 @@ void Analyzer::FreeAnalysisLists() {
     entryIndex_.Clear();
     SqlList.reset();
     sqlIndex_ = {};
+    spellingIndex_ = {};
+    spellingsSeen_.Clear();
     Pending = PendingStatement{};
 }

@@ -133,10 +133,6 @@ public:
 
 private:
     void AddCaller(std::string_view name);
-
-    // Every spelling seen, exactly: a caller met again costs one lookup
-    // instead of a search by the locale's comparison.
-    NameIndex spellingsSeen_;
 };
 
 // The statement waiting for its fetch result; an empty key means none.
@@ -205,4 +201,8 @@ private:
     NameIndex caseKeyIndex_;  // NameCaseKey of a function name -> CaseKeyId
     EntryIndex entryIndex_;   // (function, caller or callee) -> place in its list
     NameIndex sqlIndex_;
+    // Caller spellings met by each statement, exactly: a caller met again
+    // costs one lookup instead of a search by the locale's comparison.
+    NameIndex spellingIndex_;
+    EntryIndex spellingsSeen_;
 };

@@ -178,7 +178,6 @@ FetchCheck CheckFetchLine(std::string_view line) {
 // Keeps Callers ascending and unique without regard to case; the spelling
 // added first stays.
 void TAnSql::AddCaller(std::string_view name) {
-    if (!FindOrInsert(spellingsSeen_, name, 0).second) return;
     const auto at = std::lower_bound(Callers.begin(), Callers.end(), name,
                                      [](const std::string& entry, std::string_view wanted) {
                                          return CompareCallers(entry, wanted) < 0;
@@ -230,7 +229,9 @@ size_t Analyzer::FindOrAddSql(std::string_view key) {
     if (!SqlList) {
         SqlList.emplace();
         SqlList->reserve(100);
-        sqlIndex_.clear();  // an index that outlived its list would point nowhere
+        // Indexes that outlived their list would point nowhere.
+        sqlIndex_.clear();
+        spellingsSeen_.Clear();
     }
     const auto [place, added] = FindOrInsert(sqlIndex_, key, SqlList->size());
     if (added) SqlList->push_back(std::make_unique<TAnSql>(std::string(key)));
@@ -239,7 +240,14 @@ size_t Analyzer::FindOrAddSql(std::string_view key) {
 
 void Analyzer::SqlStatementExecuted(std::string_view key, std::string_view callerName, TraceTime startTime,
                                     TraceTime endTime, bool fetched, bool collectCallers) {
-    (*SqlList)[FindOrAddSql(key)]->RecordExecution(startTime, endTime, callerName, fetched, collectCallers);
+    const size_t place = FindOrAddSql(key);
+    if (collectCallers) {
+        // A spelling this statement has met before adds nothing to Callers.
+        const std::string_view name = callerName.empty() ? kNoCallerName : callerName;
+        const auto spelling = FindOrInsert(spellingIndex_, name, spellingIndex_.size()).first;
+        collectCallers = spellingsSeen_.FindOrInsert((uint64_t{place} << 32) | spelling, 0).second;
+    }
+    (*SqlList)[place]->RecordExecution(startTime, endTime, callerName, fetched, collectCallers);
 }
 
 std::string Analyzer::BuildSqlReport(const ExtraSettings& settings, double totalTraceSeconds) const {
