@@ -36,7 +36,9 @@ void LiteralScanner::Add(std::string_view literal, uint32_t tags) {
 // by a hash of the run (collisions only make a run look more common).
 class RunCounts {
 public:
-    RunCounts(std::string_view sample, size_t length) : counts_(1 << 16), length_(length) {
+    static constexpr size_t kSlots = 4096;  // enough to tell rare runs from common ones
+
+    RunCounts(std::string_view sample, size_t length) : counts_(kSlots), length_(length) {
         for (size_t at = 0; at + length <= sample.size(); ++at) ++counts_[Slot(sample.substr(at, length))];
     }
 
@@ -46,7 +48,7 @@ private:
     size_t Slot(std::string_view run) const {
         uint32_t hash = 2166136261u;
         for (size_t k = 0; k < length_; ++k) hash = (hash ^ static_cast<unsigned char>(run[k])) * 16777619u;
-        return hash & 0xFFFF;
+        return hash & (kSlots - 1);
     }
 
     std::vector<uint32_t> counts_;

@@ -78,6 +78,7 @@ int Percentage(int64_t done, int64_t total) {
 }
 
 RunMessage CannotWrite(const std::string& path) { return {"Cannot write to " + path, "Error"}; }
+const RunMessage kInputShrank{"The input file got shorter while it was read", "Error"};
 
 // A line as it goes out: removing the module field joins two pieces.
 struct OutputText {
@@ -180,9 +181,14 @@ RunOutcome OptimizationPass::Run() {
     LineCutter cutter(*input_, environment_.windowSize ? environment_.windowSize
                                                        : LineCutter::kDefaultWindow);
     if (!cutter.Start()) {
+        // Nothing to read is an empty input only when nothing failed before
+        // and the input was empty when opened; a trace that had bytes then
+        // has shrunk.
         if (cutter.ReadFailed()) {
             Fail({"Cannot read input file", "Error"});
-        } else {
+        } else if (!Failed() && input_->Size() > 0) {
+            Fail(kInputShrank);
+        } else if (!Failed()) {
             outcome_.status = RunStatus::EmptyInput;
         }
         CloseAll();
@@ -196,7 +202,7 @@ RunOutcome OptimizationPass::Run() {
 
     const bool capped = capBytes_ > 0 && outputBytes_ > capBytes_;
     if (!Failed() && !capped && cutter.BytesRead() < input_->Size()) {
-        Fail({"The input file got shorter while it was read", "Error"});
+        Fail(kInputShrank);
     }
     if (!Failed()) FinishReports();
     if (observer_.Progress) observer_.Progress(100, "");
@@ -468,7 +474,7 @@ void OptimizationPass::WriteLine(OutputText text, const LineCutter::Line& cut) {
                 {"The reference file ends at line " + std::to_string(outcome_.linesWritten - 1) +
                      " of the optimized log: later input offsets do not fit its 32-bit records.",
                  "Information"});
-            referenceFile_->Close();
+            if (!referenceFile_->Close()) Fail(CannotWrite(outcome_.referenceFile));
             referenceFile_.reset();
             break;
         case ReferenceFile::Append::Failed:

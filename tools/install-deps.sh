@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the build, the tests and the benchmark need, from Debian's
 # packages only. Safe to run again: apt skips what is already there.
-# Usage: tools/install-deps.sh [native|all]   (default: all)
+# Usage: tools/install-deps.sh [native|all]   (default: all; all adds Windows and fuzzing)
 set -euo pipefail
 what=${1:-all}
 
@@ -10,6 +10,8 @@ export DEBIAN_FRONTEND=noninteractive
 
 native_pkgs=(build-essential cmake ninja-build googletest libgtest-dev time ripgrep)
 windows_pkgs=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386)
+# clang's libFuzzer and sanitizer runtimes (and FuzzedDataProvider.h) are only recommended by clang.
+fuzz_pkgs=(clang libclang-rt-14-dev)
 
 missing() {
   local p out=()
@@ -24,7 +26,7 @@ if [ "$what" = all ]; then
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     as_root dpkg --add-architecture i386
   fi
-  pkgs+=("${windows_pkgs[@]}")
+  pkgs+=("${windows_pkgs[@]}" "${fuzz_pkgs[@]}")
 fi
 
 todo=$(missing "${pkgs[@]}")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds natively and for 32-bit Windows, and runs
-# every test: the native suite, then the Windows programs under Wine.
+# every test: the native suite, then the Windows programs under Wine, then the
+# native suite again with the sanitizers, and every fuzz target for a while.
 # Usage: tools/test.sh            (from anywhere; build folders go to build/ and build-win/)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,3 +26,7 @@ source "$top/tools/wine-env.sh"
 wine_start
 trap wine_stop EXIT
 ctest --test-dir build-win -j "$jobs" --output-on-failure
+
+"$top/tools/test-sanitize.sh"
+echo "== fuzzing, 30 s per target"
+"$top/tools/fuzz.sh" 30

@@ -1,0 +1,83 @@
+// The pattern loader on arbitrary file bytes: the list read from a file is the
+// list of its lines (CR, LF or CR LF end one, a zero byte ends the list), and
+// the scanner the pass looks for them with finds exactly the non-empty
+// patterns a line contains, with block instructions and without.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fuzz/FuzzSupport.h"
+#include "optimize/LiteralScanner.h"
+#include "optimize/Patterns.h"
+
+namespace {
+
+const ScratchFile patternFile("irrelevant.txt");
+const ScratchFile missingFile("missing.txt");
+
+// The file's text with every line end made one LF, cut at the first zero byte.
+std::string WithLfEnds(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    std::string result;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            result.push_back('\n');
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            result.push_back(text[i]);
+        }
+    }
+    return result;
+}
+
+void CheckParsedList(const PatternList& list, std::string_view text) {
+    std::string joined;
+    for (const std::string& pattern : list) {
+        Require(pattern.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos,
+                "a pattern holds no line end and no zero byte", pattern);
+        joined.append(pattern).push_back('\n');
+    }
+    std::string expected = WithLfEnds(text);
+    if (!expected.empty() && expected.back() != '\n') expected.push_back('\n');
+    Require(joined == expected, "the patterns are the lines of the file, blanks and all");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider provider(data, size);
+    const std::string text = provider.ConsumeRandomLengthString(4096);
+    // A line that often holds a piece of the list, so that patterns are found.
+    std::string line = provider.ConsumeRandomLengthString(64);
+    line += SliceOf(provider, text, 40);
+    line += provider.ConsumeRemainingBytesAsString();
+
+    patternFile.Write(text);
+    std::string loadedFrom;
+    const std::optional<PatternList> list = LoadPatternList({missingFile.Path(), patternFile.Path()}, &loadedFrom);
+    Require(list.has_value() && loadedFrom == patternFile.Path(), "the first file that exists is read");
+    Require(*list == ParsePatternList(text), "the file reads as its text parses");
+    CheckParsedList(*list, text);
+    Require(!LoadPatternList({missingFile.Path()}).has_value(), "no file, no list");
+
+    // Each pattern carries its own tag bit (they repeat after 32), so a scan
+    // tells which patterns it found.
+    LiteralScanner scanner;
+    uint32_t expected = 0;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const std::string& pattern = (*list)[i];
+        const uint32_t tag = 1u << (i % 32);
+        scanner.Add(pattern, tag);
+        if (!pattern.empty() && line.find(pattern) != std::string::npos) expected |= tag;
+    }
+    // The sample the scanner studies is either the list itself, where every
+    // fingerprint is common, or the line.
+    scanner.Build(line.size() % 2 == 0 ? std::string_view(text) : std::string_view(line));
+    std::string padded = line;
+    padded.append(LiteralScanner::kReadSlack, '\xff');
+    Require(scanner.Scan(padded.data(), line.size()) == expected, "a scan finds the patterns the line contains", line);
+    Require(scanner.ScanPortable(padded.data(), line.size()) == expected, "so does the portable scan", line);
+    Require(scanner.ScanCopy(line) == expected, "so does a scan of a copy", line);
+    return 0;
+}

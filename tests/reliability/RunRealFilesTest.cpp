@@ -1,0 +1,105 @@
+// The same faults staged with real files, in ways that fail for every user,
+// the administrator included: a name taken by a folder, a folder that is a
+// file, an input cut short by another program while the pass reads it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "optimize/OptimizationRun.h"
+#include "tests/TestSupport.h"
+#include "tests/reliability/FaultSupport.h"
+
+namespace {
+
+using reliability::EveryWriterOn;
+using reliability::OpenFileCount;
+using reliability::SmallTrace;
+
+constexpr double kToday = 46000.0;
+
+class RealFilesRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        input = dir.Path("jdedebug.log");
+        trace = SmallTrace(200);
+        WriteFileBytes(input, trace);
+        options = EveryWriterOn(input, dir.Path("out.log"));
+        environment.today = kToday;
+        openBefore = OpenFileCount();
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(OpenFileCount(), openBefore) << "a file was left open";
+        EXPECT_EQ(ReadFileBytes(input), trace) << "the input was changed";
+    }
+
+    RunOutcome Run() {
+        ExtraSettings extra;
+        extra.ExportAllFuncCalls = true;
+        return RunOptimization(options, extra, environment, observer);
+    }
+
+    std::set<std::string> FolderEntries() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path("")))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    TempDir dir;
+    std::string input, trace;
+    OptimizeOptions options;
+    RunEnvironment environment;
+    RunObserver observer;
+    int openBefore = -1;
+};
+
+TEST_F(RealFilesRun, OutputFolderThatIsAFile) {
+    WriteFileBytes(dir.Path("results"), "not a folder");
+    options.outputPath = dir.Path("results") + "/out.log";
+    const RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.status, RunStatus::OutputNotCreated);
+    EXPECT_EQ(outcome.error.text, "Cannot open output file");
+    EXPECT_EQ(FolderEntries(), (std::set<std::string>{"jdedebug.log", "results"}));
+    EXPECT_EQ(ReadFileBytes(dir.Path("results")), "not a folder");
+}
+
+TEST_F(RealFilesRun, ReportFileThatCannotBeCreated) {
+    std::filesystem::create_directory(dir.Path("out_funcs.log"));
+    std::vector<std::string> problems;
+    observer.Problem = [&problems](const RunMessage& message) { problems.push_back(message.text); };
+    const RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.status, RunStatus::Completed);
+    EXPECT_EQ(problems, std::vector<std::string>{"Cannot create a file"});
+    EXPECT_EQ(outcome.results.funcsFile, "");
+    EXPECT_EQ(outcome.results.sqlsFile, "");
+    EXPECT_EQ(outcome.referenceFile, "");
+    EXPECT_EQ(FolderEntries(), (std::set<std::string>{"jdedebug.log", "out.log", "out_funcs.log"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path("out_funcs.log")));
+    EXPECT_EQ(outcome.linesWritten, outcome.linesCut);
+}
+
+// Another program cuts the trace short while the pass reads it (the client
+// starts a new one).
+TEST_F(RealFilesRun, InputCutShortDuringThePass) {
+    environment.windowSize = 1024;
+    bool cut = false;
+    observer.Progress = [this, &cut](int, const std::string&) {
+        if (cut) return;
+        std::filesystem::resize_file(input, 0);
+        cut = true;
+    };
+    const RunOutcome outcome = Run();
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(outcome.status, RunStatus::Failed);
+    EXPECT_EQ(outcome.error.text, "The input file got shorter while it was read");
+    for (const char* report : {"out_funcs.log", "out_SQLs.log"}) {
+        EXPECT_EQ(ReadFileBytes(dir.Path(report)).find("Total processing time"), std::string::npos) << report;
+    }
+    WriteFileBytes(input, trace);  // for the check after the test
+}
+
+}  // namespace
