@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/IniFile.h"
+#include "tests/FileSizeLimit_posix.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -36,25 +37,6 @@ TEST(IniFileFailure, ReadOnlyFolderKeepsTheFile) {
     chmod(folder.c_str(), 0755);
 }
 
-// The file-size limit stands in for a full disk and holds for root too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 TEST(IniFileFailure, FullDiskKeepsTheFile) {
     TempDir dir;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "optimize/OptimizationRun.h"
+#include "tests/FileSizeLimit_posix.h"
 #include "tests/TestSupport.h"
 #include "tests/reliability/FaultSupport.h"
 
@@ -23,28 +24,6 @@ using reliability::SmallTrace;
 
 constexpr double kToday = 46000.0;
 
-// Files may grow to `bytes` while it lives; a write beyond fails with EFBIG
-// instead of a signal, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 class PosixRun : public ::testing::Test {
 protected:
