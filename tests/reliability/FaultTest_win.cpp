@@ -69,23 +69,11 @@ size_t EntriesIn(const std::string& folder) {
     return count;
 }
 
-class FakeWindow final : public SettingsHolder {
-public:
-    std::string InputFolder() const override { return "C:\\in\\"; }
-    void SetInputFolder(const std::string&) override {}
-    std::string OutputFolder() const override { return "C:\\out\\"; }
-    void SetOutputFolder(const std::string&) override {}
-    OptimizeChecks Checks() const override { return {}; }
-    void SetChecks(const OptimizeChecks&) override {}
-    int Left() const override { return kDefaultLeft; }
-    int Top() const override { return kDefaultTop; }
-    void SetPosition(int, int) override {}
-};
 
 void ExpectUnableToWrite(IniFile& file, bool wholeSave) {
     try {
         if (wholeSave) {
-            SaveSettings(FakeWindow(), ExtraSettings(), file);
+            SaveSettings(DefaultWindow(), ExtraSettings(), file);
         } else {
             file.WriteString("DEBUG", "Output", "FILE");
         }

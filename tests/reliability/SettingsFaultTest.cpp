@@ -10,23 +10,12 @@
 #include "app/IniFile.h"
 #include "app/SettingsStore.h"
 #include "tests/TestSupport.h"
+#include "tests/reliability/FaultSupport.h"
 
 namespace {
 
 const std::string kEarlier = "; kept as it is\r\n[DEBUG]\r\nOutput=NONE\r\n[OPTIMIZE]\r\nExcludeTime=1\r\n";
 
-class DefaultWindow final : public SettingsHolder {
-public:
-    std::string InputFolder() const override { return "C:\\in\\"; }
-    void SetInputFolder(const std::string&) override {}
-    std::string OutputFolder() const override { return "C:\\out\\"; }
-    void SetOutputFolder(const std::string&) override {}
-    OptimizeChecks Checks() const override { return {}; }
-    void SetChecks(const OptimizeChecks&) override {}
-    int Left() const override { return kDefaultLeft; }
-    int Top() const override { return kDefaultTop; }
-    void SetPosition(int, int) override {}
-};
 
 // What the program writes: all of Sifteron.ini at a save, or the one key of
 // jde.ini that switches the client's trace on.
