@@ -204,18 +204,24 @@ void Analyzer::FunctionCallReturned(std::string_view name, std::string_view call
 
 std::string Analyzer::BuildFunctionsReport(const ExtraSettings& settings, double totalTraceSeconds) {
     std::string summary;
-    if (!FunctionList) return summary;
+    WriteFunctionsReport(settings, totalTraceSeconds, [&summary](std::string_view piece) {
+        summary.append(piece);
+        return true;
+    });
+    return summary;
+}
+
+bool Analyzer::WriteFunctionsReport(const ExtraSettings& settings, double totalTraceSeconds, const ReportSink& put) {
+    if (!FunctionList) return true;
     std::string noImpact;
     for (const std::unique_ptr<TAnFunction>& function : *FunctionList) {
-        summary += function->ReportBlock(settings, totalTraceSeconds);
+        const std::string block = function->ReportBlock(settings, totalTraceSeconds);
+        if (!block.empty() && !put(block)) return false;
         noImpact += function->NoImpactLine(settings);
     }
-    if (!noImpact.empty()) {
-        summary.append("\r\n\r\nList of functions with no performance impact\r\n");
-        summary.append(44, '=');
-        summary.append(noImpact);
-    }
-    return summary;
+    if (noImpact.empty()) return true;
+    return put("\r\n\r\nList of functions with no performance impact\r\n") && put(std::string(44, '=')) &&
+           put(noImpact);
 }
 
 void Analyzer::FreeAnalysisLists() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -170,6 +171,10 @@ public:
     // The summary of the functions report without its total time line; empty
     // when no function was recorded.
     std::string BuildFunctionsReport(const ExtraSettings& settings, double totalTraceSeconds);
+    // The same text handed out piece by piece, so that a large report is
+    // written without being held whole. `put` returns false to stop.
+    using ReportSink = std::function<bool(std::string_view piece)>;
+    bool WriteFunctionsReport(const ExtraSettings& settings, double totalTraceSeconds, const ReportSink& put);
     bool HasFunctionList() const { return FunctionList.has_value(); }
 
     // SQL statements.
@@ -178,6 +183,7 @@ public:
                               TraceTime endTime, bool fetched, bool collectCallers);
     // The blocks of the SQL report without its closing lines.
     std::string BuildSqlReport(const ExtraSettings& settings, double totalTraceSeconds) const;
+    bool WriteSqlReport(const ExtraSettings& settings, double totalTraceSeconds, const ReportSink& put) const;
     bool HasSqlList() const { return SqlList.has_value(); }
 
     // Follows the SQL calling protocol for one line. Returns the statement

@@ -252,9 +252,20 @@ void Analyzer::SqlStatementExecuted(std::string_view key, std::string_view calle
 
 std::string Analyzer::BuildSqlReport(const ExtraSettings& settings, double totalTraceSeconds) const {
     std::string report;
-    if (!SqlList) return report;
-    for (const std::unique_ptr<TAnSql>& sql : *SqlList) report.append(sql->ReportBlock(settings, totalTraceSeconds));
+    WriteSqlReport(settings, totalTraceSeconds, [&report](std::string_view piece) {
+        report.append(piece);
+        return true;
+    });
     return report;
+}
+
+bool Analyzer::WriteSqlReport(const ExtraSettings& settings, double totalTraceSeconds, const ReportSink& put) const {
+    if (!SqlList) return true;
+    for (const std::unique_ptr<TAnSql>& sql : *SqlList) {
+        const std::string block = sql->ReportBlock(settings, totalTraceSeconds);
+        if (!block.empty() && !put(block)) return false;
+    }
+    return true;
 }
 
 std::optional<TraceTime> Analyzer::FollowSqlProtocol(std::string_view line, std::string_view currentFunction,

@@ -131,7 +131,7 @@ private:
     void WriteLine(OutputText text, const LineCutter::Line& line);
     void ShowProgress(int64_t bytesRead);
     void FinishReports();
-    void WriteReport(RunFile& file, const std::string& text);
+    void WriteReport(RunFile& file, bool functions);
     void CloseAll();
     void Fail(RunMessage message);
     bool Failed() const { return outcome_.status == RunStatus::Failed; }
@@ -499,16 +499,21 @@ void OptimizationPass::FinishReports() {
     outcome_.totalTraceMs = DurationMs(firstTime_, lastTime_);
     outcome_.TotalTraceSeconds = static_cast<double>(outcome_.totalTraceMs) / 1000.0;
     if (funcsReport_ && options_.ExportFuncSummary)
-        WriteReport(funcsReport_, analyzer_.BuildFunctionsReport(extra_, outcome_.TotalTraceSeconds));
-    if (sqlReport_) WriteReport(sqlReport_, analyzer_.BuildSqlReport(extra_, outcome_.TotalTraceSeconds));
+        WriteReport(funcsReport_, true);
+    if (sqlReport_) WriteReport(sqlReport_, false);
     analyzer_.FreeAnalysisLists();
 }
 
-// The report's text, then the closing total-time line (no line end after it).
-void OptimizationPass::WriteReport(RunFile& file, const std::string& text) {
+// The report's text, block by block as it is built, then the closing
+// total-time line (no line end after it).
+void OptimizationPass::WriteReport(RunFile& file, bool functions) {
+    OutputStream& out = *file.stream;
+    const auto put = [&out](std::string_view piece) { return out.Write(piece.data(), piece.size()); };
+    const bool written = functions ? analyzer_.WriteFunctionsReport(extra_, outcome_.TotalTraceSeconds, put)
+                                   : analyzer_.WriteSqlReport(extra_, outcome_.TotalTraceSeconds, put);
     const std::string closing =
         "\r\n\r\nTotal processing time: " + std::to_string(RoundedSeconds(outcome_.totalTraceMs)) + " sec";
-    if (!file.stream->Write(text) || !file.stream->Write(closing)) Fail(CannotWrite(file.path));
+    if (!written || !out.Write(closing)) Fail(CannotWrite(file.path));
 }
 
 void OptimizationPass::CloseAll() {
