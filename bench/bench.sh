@@ -155,26 +155,31 @@ for i in "${!names[@]}"; do
     ratio = (t > 0) ? sprintf("%.2f", s / t) : "-"
     printf "%-18s %10.3f %10s %10.1f %15s\n", name, t, rate, kib / 1024, ratio }'
 done
-# Scaling: the same pass on traces of other sizes (BENCH_SCALING=1): the
-# time should grow with the size and the peak memory stay where it is.
+# Scaling (BENCH_SCALING=1): the same pass on traces of other sizes, and on
+# traces with 100,000 distinct function and table names or with one single
+# statement key; the time should grow with the size alone and the peak
+# memory stay where it is for a given set of names.
+scale_row() {  # LABEL SIZE GENERATOR-ARGS...
+  local label=$1 scale=$2; shift 2
+  local scaled=$work/scale.log results="" i summary scaled_bytes
+  "$tracegen" --size "$scale" --seed "$seed" "$@" -o "$scaled"
+  for ((i = 1; i <= runs; i++)); do
+    rm -rf "$work/out"; mkdir "$work/out"
+    results+=$(time_once 0 "$sifteron" optimize "$scaled" -o "$work/out/res.log" --patterns "$patterns")$'\n'
+  done
+  summary=$(printf '%s' "$results" | summarize)
+  scaled_bytes=$(stat -c %s "$scaled")
+  awk -v label="$label" -v bytes="$scaled_bytes" -v t="${summary% *}" -v kib="${summary#* }" 'BEGIN {
+    printf "%-22s %12d %10.3f %10.1f %10.1f\n", label, bytes, t, bytes / 1e6 / t, kib / 1024 }'
+  rm -f "$scaled"
+}
 if [ "${BENCH_SCALING:-0}" = 1 ]; then
   echo
   echo "Scaling (generator seed $seed, median of $runs runs):"
-  printf '%-10s %12s %10s %10s %10s\n' size bytes "median s" "MB/s" "peak MiB"
-  for scale in 250M 500M 1G; do
-    scaled=$work/scale.log
-    "$tracegen" --size "$scale" --seed "$seed" -o "$scaled"
-    results=""
-    for ((i = 1; i <= runs; i++)); do
-      rm -rf "$work/out"; mkdir "$work/out"
-      results+=$(time_once 0 "$sifteron" optimize "$scaled" -o "$work/out/res.log" --patterns "$patterns")$'\n'
-    done
-    summary=$(printf '%s' "$results" | summarize)
-    scaled_bytes=$(stat -c %s "$scaled")
-    awk -v size="$scale" -v bytes="$scaled_bytes" -v t="${summary% *}" -v kib="${summary#* }" 'BEGIN {
-      printf "%-10s %12d %10.3f %10.1f %10.1f\n", size, bytes, t, bytes / 1e6 / t, kib / 1024 }'
-    rm -f "$scaled"
-  done
+  printf '%-22s %12s %10s %10s %10s\n' trace bytes "median s" "MB/s" "peak MiB"
+  for scale in 250M 500M 1G; do scale_row "$scale" "$scale"; done
+  for scale in 250M 500M; do scale_row "$scale, 100k names" "$scale" --functions 100000 --tables 100000; done
+  for scale in 250M 500M; do scale_row "$scale, one table" "$scale" --tables 1; done
 fi
 
 echo
