@@ -12,6 +12,10 @@
 // reading and writing it (the client keeps writing its trace).
 std::FILE* OpenSharedForReading(const std::string& path);
 
+// Writes all bytes to an open binary file without stdio's own buffering
+// (the caller gathers large blocks). False when not all could be written.
+bool WriteToFile(std::FILE* file, const char* data, size_t size);
+
 // Size in bytes of an open file (64-bit), or -1.
 int64_t OpenFileSize(std::FILE* file);
 

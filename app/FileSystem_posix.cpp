@@ -20,6 +20,10 @@ std::FILE* OpenSharedForReading(const std::string& path) {
     return file;
 }
 
+bool WriteToFile(std::FILE* file, const char* data, size_t size) {
+    return std::fwrite(data, 1, size, file) == size;
+}
+
 int64_t OpenFileSize(std::FILE* file) {
     struct stat info {};
     if (fstat(fileno(file), &info) != 0) return -1;

@@ -25,6 +25,22 @@ std::FILE* OpenSharedForReading(const std::string& path) {
     return file;
 }
 
+// The runtime's fwrite hands an unbuffered stream to the system in small
+// pieces; one WriteFile per block is many times cheaper.
+bool WriteToFile(std::FILE* file, const char* data, size_t size) {
+    if (std::fflush(file) != 0) return false;
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    while (size > 0) {
+        const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(handle, data, chunk, &written, nullptr) || written == 0) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
 int64_t OpenFileSize(std::FILE* file) {
     LARGE_INTEGER size;
     HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));

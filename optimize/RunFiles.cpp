@@ -54,7 +54,7 @@ public:
 
 private:
     bool WriteThrough(const char* data, size_t size) {
-        if (std::fwrite(data, 1, size, file_) != size) failed_ = true;
+        if (!WriteToFile(file_, data, size)) failed_ = true;
         return !failed_;
     }
 
