@@ -61,12 +61,14 @@ __attribute__((target("sse2"))) size_t FindLineEndBlocks(const char* data, size_
         const __m128i small = _mm_cmpeq_epi8(_mm_min_epu8(bytes, thirteen), bytes);
         const __m128i isTab = _mm_cmpeq_epi8(bytes, tab);
         const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(isTab, small)));
-        auto tabMask = static_cast<unsigned>(_mm_movemask_epi8(isTab));
-        if (ends != 0) tabMask &= (1u << __builtin_ctz(ends)) - 1;  // only TABs before the end
-        while (tabMask != 0 && !tabs.Complete()) {
-            const size_t at = from + static_cast<size_t>(__builtin_ctz(tabMask));
-            if (at < end) tabs.Note(at);
-            tabMask &= tabMask - 1;
+        if (!tabs.Complete()) {
+            auto tabMask = static_cast<unsigned>(_mm_movemask_epi8(isTab));
+            if (ends != 0) tabMask &= (1u << __builtin_ctz(ends)) - 1;  // only TABs before the end
+            while (tabMask != 0 && !tabs.Complete()) {
+                const size_t at = from + static_cast<size_t>(__builtin_ctz(tabMask));
+                if (at < end) tabs.Note(at);
+                tabMask &= tabMask - 1;
+            }
         }
         if (ends != 0) return std::min(end, from + static_cast<size_t>(__builtin_ctz(ends)));
     }
