@@ -503,7 +503,7 @@ void CheckOptimizedLog(const RunSetup& setup, const RunResult& run, std::string_
 
 // What a run must say about the faults it met: a refused write or close, a
 // read error or a shrunken input never ends as a success.
-void CheckFaultOutcome(const RunSetup& setup, const RunResult& run, std::string_view trace) {
+void CheckFaultOutcome(const RunSetup& setup, const RunResult& run) {
     const RunOutcome& outcome = run.outcome;
     const bool shrank = setup.faults.claimedExtra > 0;
     if (run.refused.empty() && !run.readRefused && !shrank) {
@@ -552,7 +552,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (outcome.status == RunStatus::InputNotOpened || outcome.status == RunStatus::OutputNotCreated) {
         Require(run.files.empty(), "a run that cannot start creates nothing");
     }
-    CheckFaultOutcome(setup, run, trace);
+    CheckFaultOutcome(setup, run);
     CheckOptimizedLog(setup, run, trace);
     const bool funcsSummary = setup.extra.ExportFuncSummary;
     CheckReport(run, outcome.results.funcsFile, funcsSummary);
