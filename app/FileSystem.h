@@ -16,6 +16,9 @@ std::FILE* OpenSharedForReading(const std::string& path);
 // (the caller gathers large blocks). False when not all could be written.
 bool WriteToFile(std::FILE* file, const char* data, size_t size);
 
+// The whole file's bytes; nothing when it cannot be opened or read to the end.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
 // Size in bytes of an open file (64-bit), or -1.
 int64_t OpenFileSize(std::FILE* file);
 

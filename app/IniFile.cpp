@@ -122,19 +122,6 @@ bool EndsWithLineBreak(std::string_view text) {
     return text.empty() || text == kUtf8Mark || text.back() == '\n' || text.back() == '\r';
 }
 
-// The file's bytes; nothing when it cannot be opened or read to the end.
-std::optional<std::string> ReadFileText(const std::string& path) {
-    std::FILE* file = OpenSharedForReading(path);
-    if (!file) return std::nullopt;
-    std::string text;
-    char buffer[16384];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return std::nullopt;
-    return text;
-}
 
 }  // namespace
 
@@ -228,7 +215,7 @@ bool SameIniName(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string> IniFile::ReadValue(std::string_view section, std::string_view key) const {
-    const std::optional<std::string> text = ReadFileText(path_);
+    const std::optional<std::string> text = ReadWholeFile(path_);
     if (!text) return std::nullopt;
     return FindIniValue(*text, section, key);
 }
@@ -254,7 +241,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     if (FileExists(path_)) {
         // An existing file that cannot be read must not be replaced by one
         // that holds only this key.
-        std::optional<std::string> current = ReadFileText(path_);
+        std::optional<std::string> current = ReadWholeFile(path_);
         if (!current) throw IniWriteError(path_);
         text = std::move(*current);
     }

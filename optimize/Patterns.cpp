@@ -18,23 +18,6 @@ PatternList ParsePatternList(std::string_view text) {
     return patterns;
 }
 
-namespace {
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::FILE* file = OpenSharedForReading(path);
-    if (!file) return std::nullopt;
-    std::string text;
-    char buffer[65536];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return std::nullopt;
-    return text;
-}
-
-}  // namespace
-
 std::optional<PatternList> LoadPatternList(const std::vector<std::string>& candidates,
                                            std::string* loadedFrom) {
     for (const std::string& path : candidates) {

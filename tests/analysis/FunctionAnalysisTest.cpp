@@ -77,14 +77,7 @@ TEST(FunctionAnalysis, WorkedExampleSuppressingFastFunctions) {
     ExtraSettings settings;
     settings.SuppressFastFunctions = true;
     EXPECT_EQ(WithTotalLine(analyzer.BuildFunctionsReport(settings, 10.0), "10"),
-              kProcessOrderBlock +
-                  "\r\n"
-                  "\r\n"
-                  "List of functions with no performance impact\r\n"
-                  "============================================\r\n"
-                  "Function: GetPrice\r\n"
-                  "\r\n"
-                  "Total processing time: 10 sec");
+              kProcessOrderBlock + kSmallOrderNoImpactTail);
     EXPECT_TRUE(Record(analyzer, "GetPrice").NoImpact);
     EXPECT_FALSE(Record(analyzer, "ProcessOrder").NoImpact);
 }

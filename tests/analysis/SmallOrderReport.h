@@ -26,3 +26,13 @@ inline const std::string kGetPriceBlock =
 // The whole file with both blocks, as the run writes it.
 inline const std::string kSmallOrderReport =
     kProcessOrderBlock + kGetPriceBlock + "\r\n\r\nTotal processing time: 10 sec";
+
+// What follows ProcessOrder's block when GetPrice is suppressed as fast.
+inline const std::string kSmallOrderNoImpactTail =
+    "\r\n"
+    "\r\n"
+    "List of functions with no performance impact\r\n"
+    "============================================\r\n"
+    "Function: GetPrice\r\n"
+    "\r\n"
+    "Total processing time: 10 sec";

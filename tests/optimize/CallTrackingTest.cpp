@@ -367,14 +367,7 @@ TEST_F(FunctionsReportRun, WorkedExampleWithCallLogAndSuppression) {
                   "\r\n" + LoggedCall("10:00:04.000", "GetPrice", 2) +
                   LoggedReturn("10:00:04.250", "GetPrice", 2, "00:00:00.250") +
                   LoggedReturn("10:00:10.000", "ProcessOrder", 1, "00:00:10.000") +
-                  kProcessOrderBlock +
-                  "\r\n"
-                  "\r\n"
-                  "List of functions with no performance impact\r\n"
-                  "============================================\r\n"
-                  "Function: GetPrice\r\n"
-                  "\r\n"
-                  "Total processing time: 10 sec");
+                  kProcessOrderBlock + kSmallOrderNoImpactTail);
 }
 
 TEST_F(FunctionsReportRun, CallLogOnlyAndEmptyFile) {
