@@ -30,11 +30,17 @@ std::pair<size_t, bool> FindOrInsert(NameIndex& index, std::string_view name, si
     return {next, true};
 }
 
+// Fibonacci hashing: the top bits of the product depend on every bit of the
+// key (lower bits would ignore the owner's number, which sits high, and pile
+// up every owner's entry for one callee in one probe run).
+size_t EntryIndex::Home(uint64_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+}
+
 std::pair<uint32_t, bool> EntryIndex::FindOrInsert(uint64_t key, uint32_t next) {
     if (2 * (used_ + 1) > slots_.size()) Grow();
     const size_t mask = slots_.size() - 1;
-    // Fibonacci hashing spreads the owner numbers in the high bits.
-    size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    size_t at = Home(key);
     while (slots_[at].key != kEmpty) {
         if (slots_[at].key == key) return {slots_[at].value, false};
         at = (at + 1) & mask;
@@ -44,9 +50,23 @@ std::pair<uint32_t, bool> EntryIndex::FindOrInsert(uint64_t key, uint32_t next) 
     return {next, true};
 }
 
+std::optional<uint32_t> EntryIndex::Find(uint64_t key) const {
+    if (slots_.empty()) return std::nullopt;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = Home(key); slots_[at].key != kEmpty; at = (at + 1) & mask) {
+        if (slots_[at].key == key) return slots_[at].value;
+    }
+    return std::nullopt;
+}
+
+void EntryIndex::Prefetch(uint64_t key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[Home(key)]);
+}
+
 void EntryIndex::Grow() {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    shift_ = 64 - __builtin_ctzll(slots_.size());
     used_ = 0;
     for (const Slot& slot : old) {
         if (slot.key != kEmpty) FindOrInsert(slot.key, slot.value);
@@ -180,26 +200,82 @@ uint64_t SubCallKey(const TAnFunction& owner, const TAnFunction& callee) {
 
 void Analyzer::FunctionCallStarted(std::string_view name, std::string_view callerName, TraceTime startTime,
                                    uint8_t level) {
-    TAnFunction& callee = Function(FindOrAddFunction(name));
-    callee.RecordStart(startTime, level);
-    if (callerName.empty()) return;
-    TAnFunction& caller = Function(FindOrAddFunction(callerName));
-    const auto place = static_cast<uint32_t>(callee.Callers.size());
-    callee.CountCaller(caller, entryIndex_.FindOrInsert(CallerKey(callee, caller), place).first);
-    caller.RecordSubCallStart(startTime);
+    ApplyQueuedCalls();
+    const auto callee = static_cast<uint32_t>(FindOrAddFunction(name));
+    const uint32_t caller = callerName.empty() ? kNoFunction : static_cast<uint32_t>(FindOrAddFunction(callerName));
+    ApplyCall({startTime, callee, caller, level, false});
 }
 
 void Analyzer::FunctionCallReturned(std::string_view name, std::string_view callerName, TraceTime returnTime,
                                     uint8_t level) {
-    TAnFunction& callee = Function(FindOrAddFunction(name));
-    callee.RecordReturn(returnTime, level);
-    if (callerName.empty()) return;
-    TAnFunction& caller = Function(FindOrAddFunction(callerName));
+    ApplyQueuedCalls();
+    const auto callee = static_cast<uint32_t>(FindOrAddFunction(name));
+    const uint32_t caller = callerName.empty() ? kNoFunction : static_cast<uint32_t>(FindOrAddFunction(callerName));
+    ApplyCall({returnTime, callee, caller, level, true});
+}
+
+void Analyzer::QueueCallStarted(uint32_t callee, uint32_t caller, TraceTime startTime, uint8_t level) {
+    Queue({startTime, callee, caller, level, false});
+}
+
+void Analyzer::QueueCallReturned(uint32_t callee, uint32_t caller, TraceTime returnTime, uint8_t level) {
+    Queue({returnTime, callee, caller, level, true});
+}
+
+// A call waits kCallLag calls. Its index slot is fetched when it is queued,
+// its list entry halfway, when the slot has arrived and names the entry.
+void Analyzer::Queue(const QueuedCall& call) {
+    if (queuedCalls_ - appliedCalls_ == kCallLag) ApplyCall(queue_[appliedCalls_++ % kCallLag]);
+    queue_[queuedCalls_++ % kCallLag] = call;
+    __builtin_prefetch(&Function(call.callee));
+    if (call.caller != kNoFunction) entryIndex_.Prefetch(EntryKey(call));
+    if (queuedCalls_ - appliedCalls_ > kCallLag / 2) PrefetchEntry(queue_[(queuedCalls_ - kCallLag / 2 - 1) % kCallLag]);
+}
+
+void Analyzer::ApplyQueuedCalls() {
+    while (appliedCalls_ < queuedCalls_) ApplyCall(queue_[appliedCalls_++ % kCallLag]);
+}
+
+// The entry a call touches: the caller in the callee's Callers, the callee
+// in the caller's SubCalls for a return.
+uint64_t Analyzer::EntryKey(const QueuedCall& call) {
+    const TAnFunction& caller = Function(call.caller);
+    const TAnFunction& callee = Function(call.callee);
+    return call.returned ? SubCallKey(caller, callee) : CallerKey(callee, caller);
+}
+
+void Analyzer::PrefetchEntry(const QueuedCall& call) {
+    if (call.caller == kNoFunction) return;
+    const std::optional<uint32_t> place = entryIndex_.Find(EntryKey(call));
+    if (!place) return;
+    if (call.returned) {
+        const std::vector<TSubCallInfo>& subCalls = Function(call.caller).SubCalls;
+        if (*place < subCalls.size()) __builtin_prefetch(&subCalls[*place]);
+    } else {
+        const std::vector<int32_t>& counts = Function(call.callee).CallerCounts;
+        if (*place < counts.size()) __builtin_prefetch(&counts[*place]);
+    }
+}
+
+void Analyzer::ApplyCall(const QueuedCall& call) {
+    TAnFunction& callee = Function(call.callee);
+    if (!call.returned) {
+        callee.RecordStart(call.time, call.level);
+        if (call.caller == kNoFunction) return;
+        TAnFunction& caller = Function(call.caller);
+        const auto place = static_cast<uint32_t>(callee.Callers.size());
+        callee.CountCaller(caller, entryIndex_.FindOrInsert(CallerKey(callee, caller), place).first);
+        caller.RecordSubCallStart(call.time);
+        return;
+    }
+    callee.RecordReturn(call.time, call.level);
+    if (call.caller == kNoFunction) return;
+    TAnFunction& caller = Function(call.caller);
     int64_t duration = 0;
-    if (!caller.RecordSubCallTime(returnTime, duration) || name.empty()) return;
+    if (!caller.RecordSubCallTime(call.time, duration) || callee.Name().empty()) return;
     // Sub-calls are told apart by their exact name, as the records are.
     const auto place = static_cast<uint32_t>(caller.SubCalls.size());
-    caller.AddSubCall(name, entryIndex_.FindOrInsert(SubCallKey(caller, callee), place).first, duration);
+    caller.AddSubCall(callee.Name(), entryIndex_.FindOrInsert(SubCallKey(caller, callee), place).first, duration);
 }
 
 std::string Analyzer::BuildFunctionsReport(const ExtraSettings& settings, double totalTraceSeconds) {
@@ -212,6 +288,7 @@ std::string Analyzer::BuildFunctionsReport(const ExtraSettings& settings, double
 }
 
 bool Analyzer::WriteFunctionsReport(const ExtraSettings& settings, double totalTraceSeconds, const ReportSink& put) {
+    ApplyQueuedCalls();
     if (!FunctionList) return true;
     std::string noImpact;
     for (const std::unique_ptr<TAnFunction>& function : *FunctionList) {
@@ -229,6 +306,7 @@ void Analyzer::FreeAnalysisLists() {
     functionIndex_ = {};
     caseKeyIndex_ = {};
     entryIndex_.Clear();
+    queuedCalls_ = appliedCalls_ = 0;
     SqlList.reset();
     sqlIndex_ = {};
     spellingIndex_ = {};

@@ -7,6 +7,7 @@
 // so sums stay exact and the "at least 5 seconds" tests see exact values.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,6 +46,10 @@ class EntryIndex {
 public:
     // The place stored for key, or `next` stored for it when it is new.
     std::pair<uint32_t, bool> FindOrInsert(uint64_t key, uint32_t next);
+    // The place stored for key, if any.
+    std::optional<uint32_t> Find(uint64_t key) const;
+    // Asks the processor to fetch the slot where key is looked for first.
+    void Prefetch(uint64_t key) const;
     void Clear();
 
 private:
@@ -54,9 +59,11 @@ private:
         uint32_t value = 0;
     };
     void Grow();
+    size_t Home(uint64_t key) const;
 
     std::vector<Slot> slots_;
     size_t used_ = 0;
+    int shift_ = 64;  // 64 - log2 of the slot count
 };
 
 // A function called directly by the owning TAnFunction.
@@ -168,6 +175,16 @@ public:
                              uint8_t level);
     void FunctionCallReturned(std::string_view name, std::string_view callerName, TraceTime returnTime,
                               uint8_t level);
+
+    // The same two steps for callers that already hold the functions' places
+    // (kNoFunction: no caller). They are applied in order a few calls later,
+    // so that the memory they touch is fetched meanwhile: on traces with many
+    // callers and callees per function, those lookups miss the cache. The
+    // records are complete after ApplyQueuedCalls (the reports call it).
+    static constexpr uint32_t kNoFunction = UINT32_MAX;
+    void QueueCallStarted(uint32_t callee, uint32_t caller, TraceTime startTime, uint8_t level);
+    void QueueCallReturned(uint32_t callee, uint32_t caller, TraceTime returnTime, uint8_t level);
+    void ApplyQueuedCalls();
     // The summary of the functions report without its total time line; empty
     // when no function was recorded.
     std::string BuildFunctionsReport(const ExtraSettings& settings, double totalTraceSeconds);
@@ -201,7 +218,24 @@ public:
     PendingStatement Pending;
 
 private:
+    struct QueuedCall {
+        TraceTime time;
+        uint32_t callee;
+        uint32_t caller;
+        uint8_t level;
+        bool returned;
+    };
+    static constexpr size_t kCallLag = 16;  // calls between queueing and applying
+
     TAnFunction& Function(size_t place) { return *(*FunctionList)[place]; }
+    void Queue(const QueuedCall& call);
+    void ApplyCall(const QueuedCall& call);
+    uint64_t EntryKey(const QueuedCall& call);
+    void PrefetchEntry(const QueuedCall& call);
+
+    std::array<QueuedCall, kCallLag> queue_{};
+    size_t queuedCalls_ = 0;   // calls queued so far
+    size_t appliedCalls_ = 0;  // of which applied
 
     NameIndex functionIndex_;
     NameIndex caseKeyIndex_;  // NameCaseKey of a function name -> CaseKeyId

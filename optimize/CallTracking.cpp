@@ -12,6 +12,11 @@ const std::string& CallTracker::CallerOf(int level) const {
     return level > 0 ? levelFuncName_[static_cast<size_t>(level - 1)] : kNoName;
 }
 
+uint32_t CallTracker::CallerIdOf(int level) const {
+    if (CallerOf(level).empty()) return Analyzer::kNoFunction;
+    return levelFuncId_[static_cast<size_t>(level - 1)];
+}
+
 bool CallTracker::CallStep(std::string_view line, TraceTime& lastTime, OutputStream* callLog) {
     const size_t at = line.find(kCallMarker);
     if (at == std::string_view::npos) return true;
@@ -27,7 +32,9 @@ bool CallTracker::CallStep(std::string_view line, TraceTime& lastTime, OutputStr
         if (callLog && prevLevel_ < L && !WriteText(*callLog, "\r\n")) return false;
         prevLevel_ = L;
         currentFunction_ = name;
-        analyzer_.FunctionCallStarted(name, CallerOf(L), stamp, static_cast<uint8_t>(L));
+        const auto id = static_cast<uint32_t>(analyzer_.FindOrAddFunction(name));
+        levelFuncId_[static_cast<size_t>(L)] = id;
+        analyzer_.QueueCallStarted(id, CallerIdOf(L), stamp, static_cast<uint8_t>(L));
     }
     if (!callLog) return true;
     // The call-log text is the line without the marker, the level's
@@ -66,7 +73,8 @@ bool CallTracker::ReturnStep(std::string_view line, TraceTime& lastTime, OutputS
             callTime = TraceTime{};
         }
         const std::string& caller = CallerOf(L);
-        analyzer_.FunctionCallReturned(ReturnLineName(line), caller, returnStamp, static_cast<uint8_t>(L));
+        const auto id = static_cast<uint32_t>(analyzer_.FindOrAddFunction(ReturnLineName(line)));
+        analyzer_.QueueCallReturned(id, CallerIdOf(L), returnStamp, static_cast<uint8_t>(L));
         currentFunction_ = caller;
         prevLevel_ = L - 1;
     }

@@ -33,11 +33,14 @@ private:
     // The caller of a call or return at `level`: the name of the latest call
     // one level up, empty for level 0.
     const std::string& CallerOf(int level) const;
+    // Its place in the analysis, Analyzer::kNoFunction when it has no name.
+    uint32_t CallerIdOf(int level) const;
 
     Analyzer& analyzer_;
     const double today_;
     std::array<TraceTime, kMaxTrackedLevel + 1> levelCallTime_{};  // LevelCallTime
     std::array<std::string, kMaxTrackedLevel + 1> levelFuncName_;  // LevelFuncName
+    std::array<uint32_t, kMaxTrackedLevel + 1> levelFuncId_{};     // their places in the analysis
     int prevLevel_ = 100;
     std::string currentFunction_;
     std::string text_;  // the call-log line being built

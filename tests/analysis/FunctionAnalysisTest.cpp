@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/analysis/SmallOrderReport.h"
 
@@ -318,6 +319,50 @@ TEST(FunctionAnalysis, ManyCallersAndCalleesKeepTheirRules) {
         EXPECT_EQ(upper.Name, "SUB" + std::to_string(i));
         EXPECT_EQ(upper.Calls, 2);
         EXPECT_EQ(upper.Time, 2);
+    }
+}
+
+// The queued steps of the pass must give the records the direct steps give,
+// in the same order, however many calls wait when the records are read.
+TEST(FunctionAnalysis, QueuedCallsMatchDirectCalls) {
+    struct Step {
+        bool returned;
+        std::string name;
+        std::string caller;
+        std::string time;
+        uint8_t level;
+    };
+    std::vector<Step> steps;
+    for (int i = 0; i < 300; ++i) {
+        const std::string outer = "Outer" + std::to_string(i % 7);
+        const std::string inner = (i % 3 == 0 ? "INNER" : "Inner") + std::to_string(i % 11);
+        const std::string second = std::to_string(10 + i % 50);
+        steps.push_back({false, outer, i % 5 == 0 ? "" : "Main", "10:00:" + second + ".000", 1});
+        steps.push_back({false, inner, outer, "10:00:" + second + ".100", 2});
+        steps.push_back({true, inner, outer, "10:00:" + second + ".350", 2});
+        if (i % 4 == 0) steps.push_back({true, "", outer, "10:00:" + second + ".400", 2});
+        steps.push_back({true, outer, i % 5 == 0 ? "" : "Main", "10:00:" + second + ".900", static_cast<uint8_t>(i % 9 == 0 ? 3 : 1)});
+    }
+    for (const size_t readAfter : {steps.size(), size_t{3}, size_t{20}}) {
+        Analyzer direct;
+        Analyzer queued;
+        for (size_t i = 0; i < readAfter; ++i) {
+            const Step& step = steps[i];
+            const auto id = static_cast<uint32_t>(queued.FindOrAddFunction(step.name));
+            const uint32_t caller = step.caller.empty() ? Analyzer::kNoFunction
+                                                        : static_cast<uint32_t>(queued.FindOrAddFunction(step.caller));
+            if (step.returned) {
+                direct.FunctionCallReturned(step.name, step.caller, At(step.time), step.level);
+                queued.QueueCallReturned(id, caller, At(step.time), step.level);
+            } else {
+                direct.FunctionCallStarted(step.name, step.caller, At(step.time), step.level);
+                queued.QueueCallStarted(id, caller, At(step.time), step.level);
+            }
+        }
+        ExtraSettings settings;
+        settings.SuppressFastFunctions = readAfter == steps.size();
+        EXPECT_EQ(queued.BuildFunctionsReport(settings, 60.0), direct.BuildFunctionsReport(settings, 60.0)) << readAfter;
+        EXPECT_EQ(Record(queued, "Outer0").SubCalls.size(), Record(direct, "Outer0").SubCalls.size());
     }
 }
 

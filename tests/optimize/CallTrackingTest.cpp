@@ -62,6 +62,7 @@ protected:
     void Return(const std::string& line) { ASSERT_TRUE(tracker.ReturnStep(line, lastTime, &log)); }
 
     const TAnFunction& Record(const std::string& name) {
+        analyzer.ApplyQueuedCalls();
         for (const auto& function : *analyzer.FunctionList) {
             if (function->Name() == name) return *function;
         }
