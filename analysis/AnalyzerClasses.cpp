@@ -250,7 +250,8 @@ void Analyzer::PrefetchEntry(const QueuedCall& call) {
     if (!place) return;
     if (call.returned) {
         const std::vector<TSubCallInfo>& subCalls = Function(call.caller).SubCalls;
-        if (*place < subCalls.size()) __builtin_prefetch(&subCalls[*place]);
+        // The counters, not the name: an entry may straddle two cache lines.
+        if (*place < subCalls.size()) __builtin_prefetch(&subCalls[*place].Calls);
     } else {
         const std::vector<int32_t>& counts = Function(call.callee).CallerCounts;
         if (*place < counts.size()) __builtin_prefetch(&counts[*place]);

@@ -142,19 +142,18 @@ int CompareCallers(std::string_view a, std::string_view b) { return CompareNames
 }  // namespace
 
 std::string BuildSqlKey(std::string_view line, bool detailed, bool ignoreSystemTables) {
-    // Runs on every line of the trace: most lines end at this first search,
-    // which skips through the line on the first letter alone.
-    const size_t select = line.find(kSqlSelectMarker);
+    // Lines with a fetch result end at this first search.
+    const size_t select = FindText(line, kSqlSelectMarker);
     if (select == std::string_view::npos) return {};
-    const size_t from = line.find(kFromMarker);
+    const size_t from = FindText(line, kFromMarker);
     if (from == std::string_view::npos) return {};
     if (ignoreSystemTables && NamesSystemTable(line, from)) return {};
 
     // The table part ends at the blank that opens WHERE or ORDER BY; how many
     // blanks stand in front differs between clients, so trailing blanks go,
     // and the last character of the table name always stays.
-    const size_t where = line.find(kWhereMarker, from);
-    const size_t tableEnd = where != std::string_view::npos ? where : line.find(kOrderByMarker, from);
+    const size_t where = FindText(line, kWhereMarker, from);
+    const size_t tableEnd = where != std::string_view::npos ? where : FindText(line, kOrderByMarker, from);
     std::string key = "SELECT";
     key.append(TrimTrailingBlanks(line.substr(from, tableEnd == std::string_view::npos ? std::string_view::npos
                                                                                         : tableEnd - from)));
@@ -170,8 +169,8 @@ std::string BuildSqlKey(std::string_view line, bool detailed, bool ignoreSystemT
 }
 
 FetchCheck CheckFetchLine(std::string_view line) {
-    if (line.find(kFetchedMarker) != std::string_view::npos) return {true, true};
-    if (line.find(kNoMoreDataMarker) != std::string_view::npos) return {true, false};
+    if (FindText(line, kFetchedMarker) != std::string_view::npos) return {true, true};
+    if (FindText(line, kNoMoreDataMarker) != std::string_view::npos) return {true, false};
     return {};
 }
 

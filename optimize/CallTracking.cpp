@@ -18,7 +18,7 @@ uint32_t CallTracker::CallerIdOf(int level) const {
 }
 
 bool CallTracker::CallStep(std::string_view line, TraceTime& lastTime, OutputStream* callLog) {
-    const size_t at = line.find(kCallMarker);
+    const size_t at = FindText(line, kCallMarker);
     if (at == std::string_view::npos) return true;
     const std::optional<int> level = CallLineLevel(line);
     if (level) {
@@ -47,7 +47,7 @@ bool CallTracker::CallStep(std::string_view line, TraceTime& lastTime, OutputStr
 }
 
 bool CallTracker::ReturnStep(std::string_view line, TraceTime& lastTime, OutputStream* callLog) {
-    const size_t at = line.find(kReturnMarker);
+    const size_t at = FindText(line, kReturnMarker);
     if (at == std::string_view::npos) return true;
     const std::optional<int> level = ReturnLineLevel(line);
     if (!level) {

@@ -7,6 +7,11 @@
 #define SIFTERON_X86 1
 #include <immintrin.h>
 #endif
+// 32-byte blocks where the stack can be aligned for them (not the 32-bit
+// Windows build).
+#if defined(__x86_64__) && !defined(_WIN32)
+#define SIFTERON_AVX2 1
+#endif
 
 namespace {
 
@@ -75,14 +80,46 @@ __attribute__((target("sse2"))) size_t FindLineEndBlocks(const char* data, size_
     return end;
 }
 
-bool ProcessorHasSse2() {
+#ifdef SIFTERON_AVX2
+// The same 32 bytes at a time; the last block may reach 31 bytes into the slack.
+__attribute__((target("avx2"))) size_t FindLineEndWideBlocks(const char* data, size_t from, size_t end,
+                                                             TabPositions& tabs) {
+    const __m256i thirteen = _mm256_set1_epi8(13);
+    const __m256i tab = _mm256_set1_epi8('\t');
+    for (; from < end; from += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + from));
+        const __m256i small = _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, thirteen), bytes);
+        const __m256i isTab = _mm256_cmpeq_epi8(bytes, tab);
+        const auto ends = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_andnot_si256(isTab, small)));
+        if (!tabs.Complete()) {
+            auto tabMask = static_cast<uint32_t>(_mm256_movemask_epi8(isTab));
+            if (ends != 0) tabMask &= (uint32_t{1} << __builtin_ctz(ends)) - 1;  // only TABs before the end
+            while (tabMask != 0 && !tabs.Complete()) {
+                const size_t at = from + static_cast<size_t>(__builtin_ctz(tabMask));
+                if (at < end) tabs.Note(at);
+                tabMask &= tabMask - 1;
+            }
+        }
+        if (ends != 0) return std::min(end, from + static_cast<size_t>(__builtin_ctz(ends)));
+    }
+    return end;
+}
+#endif
+
+using LineEndFinder = size_t (*)(const char*, size_t, size_t, TabPositions&);
+
+LineEndFinder ChooseLineEndFinder() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("sse2") != 0;
+#ifdef SIFTERON_AVX2
+    if (__builtin_cpu_supports("avx2")) return FindLineEndWideBlocks;
+#endif
+    if (__builtin_cpu_supports("sse2")) return FindLineEndBlocks;
+    return FindLineEndPortable;
 }
 
 size_t FindLineEnd(const char* data, size_t from, size_t end, TabPositions& tabs) {
-    static const bool blocks = ProcessorHasSse2();
-    return blocks ? FindLineEndBlocks(data, from, end, tabs) : FindLineEndPortable(data, from, end, tabs);
+    static const LineEndFinder find = ChooseLineEndFinder();
+    return find(data, from, end, tabs);
 }
 #else
 size_t FindLineEnd(const char* data, size_t from, size_t end, TabPositions& tabs) {

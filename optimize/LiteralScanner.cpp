@@ -9,14 +9,21 @@
 #define SIFTERON_X86 1
 #include <immintrin.h>
 #endif
+// 32-byte blocks where the stack can be aligned for them (not the 32-bit
+// Windows build).
+#if defined(__x86_64__) && !defined(_WIN32)
+#define SIFTERON_AVX2 1
+#endif
 
 namespace {
 
-bool ProcessorHasSsse3() {
+bool ProcessorHas(const char* feature) {
 #ifdef SIFTERON_X86
     __builtin_cpu_init();
+    if (std::strcmp(feature, "avx2") == 0) return __builtin_cpu_supports("avx2") != 0;
     return __builtin_cpu_supports("ssse3") != 0;
 #else
+    (void)feature;
     return false;
 #endif
 }
@@ -171,7 +178,10 @@ void LiteralScanner::Build(std::string_view sample) {
     for (Literal& literal : literals_) literal.offset = RarestWindow(literal.text, fingerprint_, counts);
 
     AssignBuckets(counts);
-    blocks_ = ProcessorHasSsse3();
+    blocks_ = ProcessorHas("ssse3");
+#ifdef SIFTERON_AVX2
+    wideBlocks_ = ProcessorHas("avx2");
+#endif
 }
 
 // `position` is where a fingerprint of the buckets may stand; each literal of
@@ -268,7 +278,71 @@ __attribute__((target("ssse3"))) uint32_t LiteralScanner::ScanBlocksOf(const cha
     return tags;
 }
 
+#ifdef SIFTERON_AVX2
+namespace {
+
+struct WidePositionTables {
+    __m256i low;
+    __m256i high;
+};
+
+// The buckets each of the 32 bytes at `at` may belong to at one position;
+// each 16-byte half looks up the same nibble tables.
+__attribute__((target("avx2"))) inline __m256i WideBucketsOf(const char* at, const WidePositionTables& tables) {
+    const __m256i nibbles = _mm256_set1_epi8(0x0F);
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i low = _mm256_and_si256(bytes, nibbles);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibbles);
+    return _mm256_and_si256(_mm256_shuffle_epi8(tables.low, low), _mm256_shuffle_epi8(tables.high, high));
+}
+
+template <int N>
+__attribute__((target("avx2"))) inline __m256i WideCandidates(const char* at, const WidePositionTables* tables) {
+    __m256i candidates = WideBucketsOf(at, tables[0]);
+    if constexpr (N > 1) candidates = _mm256_and_si256(candidates, WideBucketsOf(at + 1, tables[1]));
+    if constexpr (N > 2) candidates = _mm256_and_si256(candidates, WideBucketsOf(at + 2, tables[2]));
+    return candidates;
+}
+
+}  // namespace
+
+template <int N>
+__attribute__((target("avx2"))) uint32_t LiteralScanner::ScanWideBlocksOf(const char* text, size_t size) const {
+    WidePositionTables tables[N];
+    for (int k = 0; k < N; ++k) {
+        tables[k] = {_mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lo_[k]))),
+                     _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(hi_[k])))};
+    }
+    uint32_t tags = 0;
+    const size_t lastStart = size - N;  // the last place a fingerprint can stand
+    const __m256i zero = _mm256_setzero_si256();
+    for (size_t block = 0; block <= lastStart; block += 32) {
+        const __m256i candidates = WideCandidates<N>(text + block, tables);
+        uint32_t positions = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(candidates, zero)));
+        if (positions == 0) continue;
+        if (lastStart - block < 31) positions &= (uint32_t{2} << (lastStart - block)) - 1;
+        alignas(32) uint8_t found[32];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(found), candidates);
+        while (positions != 0) {
+            const int j = __builtin_ctz(positions);
+            positions &= positions - 1;
+            tags |= Verify(text, size, block + static_cast<size_t>(j), found[j]);
+        }
+    }
+    return tags;
+}
+#endif
+
 uint32_t LiteralScanner::ScanBlocks(const char* text, size_t size) const {
+#ifdef SIFTERON_AVX2
+    if (wideBlocks_) {
+        switch (fingerprint_) {
+            case 1: return ScanWideBlocksOf<1>(text, size);
+            case 2: return ScanWideBlocksOf<2>(text, size);
+            default: return ScanWideBlocksOf<3>(text, size);
+        }
+    }
+#endif
     switch (fingerprint_) {
         case 1: return ScanBlocksOf<1>(text, size);
         case 2: return ScanBlocksOf<2>(text, size);

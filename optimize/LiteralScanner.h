@@ -7,9 +7,8 @@
 //
 // Candidates are found by a fingerprint of each literal (the three bytes in a
 // row that are least common in a sample of the text, or fewer for shorter
-// literals), in 16-byte blocks
-// with SSSE3 where the processor has it, byte by byte otherwise, and then
-// compared whole.
+// literals), in 16-byte blocks with SSSE3 or 32-byte blocks with AVX2 where
+// the processor has them, byte by byte otherwise, and then compared whole.
 #pragma once
 
 #include <array>
@@ -60,6 +59,8 @@ private:
     uint32_t ScanBlocks(const char* text, size_t size) const;
     template <int N>
     uint32_t ScanBlocksOf(const char* text, size_t size) const;
+    template <int N>
+    uint32_t ScanWideBlocksOf(const char* text, size_t size) const;
 
     std::vector<Literal> literals_;
     std::array<std::vector<uint32_t>, kBuckets> buckets_;  // literal indices
@@ -68,6 +69,7 @@ private:
     alignas(16) uint8_t hi_[kMaxFingerprint][16] = {};
     size_t fingerprint_ = 0;  // bytes compared in the first step: 1 to 3
     size_t shortest_ = 0;
-    bool blocks_ = false;     // the processor has SSSE3
+    bool blocks_ = false;      // the processor has SSSE3
+    bool wideBlocks_ = false;  // and AVX2, used where the build allows
     mutable std::string copy_;
 };

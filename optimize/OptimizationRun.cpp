@@ -456,8 +456,7 @@ OutputText OptimizationPass::RemoveTimeAndModule(std::string_view line, const Li
 
 void OptimizationPass::WriteLine(OutputText text, const LineCutter::Line& cut) {
     OutputStream& out = *output_.stream;
-    if (!out.Write(text.head.data(), text.head.size()) || !out.Write(text.tail.data(), text.tail.size()) ||
-        !out.Write(kCrLf.data(), kCrLf.size())) {
+    if (!out.WritePieces(text.head, text.tail, kCrLf)) {
         Fail(CannotWrite(output_.path));
         return;
     }

@@ -1,7 +1,7 @@
 #include "optimize/RunFiles.h"
 
 #include <cstdio>
-#include <vector>
+#include <cstring>
 
 #include "app/FileSystem.h"
 
@@ -30,17 +30,28 @@ private:
 // to the system in large blocks.
 class FileOutput final : public OutputStream {
 public:
-    explicit FileOutput(std::FILE* file) : file_(file) {
+    explicit FileOutput(std::FILE* file) : file_(file), buffer_(new char[kWriteBufferSize]) {
         std::setvbuf(file_, nullptr, _IONBF, 0);
-        buffer_.reserve(kWriteBufferSize);
     }
     ~FileOutput() override { Close(); }
 
     bool Write(const char* data, size_t size) override {
         if (failed_ || !file_) return false;
-        if (buffer_.size() + size > kWriteBufferSize && !Flush()) return false;
+        if (used_ + size > kWriteBufferSize && !Flush()) return false;
         if (size >= kWriteBufferSize) return WriteThrough(data, size);
-        buffer_.insert(buffer_.end(), data, data + size);
+        std::memcpy(buffer_.get() + used_, data, size);
+        used_ += size;
+        return true;
+    }
+
+    bool WritePieces(std::string_view a, std::string_view b, std::string_view c) override {
+        const size_t size = a.size() + b.size() + c.size();
+        if (failed_ || !file_ || used_ + size > kWriteBufferSize) return OutputStream::WritePieces(a, b, c);
+        char* at = buffer_.get() + used_;
+        std::memcpy(at, a.data(), a.size());
+        std::memcpy(at + a.size(), b.data(), b.size());
+        std::memcpy(at + a.size() + b.size(), c.data(), c.size());
+        used_ += size;
         return true;
     }
 
@@ -59,13 +70,14 @@ private:
     }
 
     bool Flush() {
-        if (!buffer_.empty() && !failed_) WriteThrough(buffer_.data(), buffer_.size());
-        buffer_.clear();
+        if (used_ > 0 && !failed_) WriteThrough(buffer_.get(), used_);
+        used_ = 0;
         return !failed_;
     }
 
     std::FILE* file_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;
     bool failed_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class InputStream {
 public:
@@ -24,6 +25,11 @@ public:
     // Returns false when the bytes could not be written (disk full, ...).
     virtual bool Write(const char* data, size_t size) = 0;
     bool Write(const std::string& text) { return Write(text.data(), text.size()); }
+    // Three pieces in a row (a line's parts and its end), in one step where
+    // the stream can.
+    virtual bool WritePieces(std::string_view a, std::string_view b, std::string_view c) {
+        return Write(a.data(), a.size()) && Write(b.data(), b.size()) && Write(c.data(), c.size());
+    }
     // Flushes and closes; false when something could not be written.
     virtual bool Close() = 0;
 };

@@ -34,7 +34,7 @@ int64_t DayNumber(int year, unsigned month, unsigned day) {
 }
 
 std::optional<int> LevelAfterMarker(std::string_view text) {
-    const size_t at = text.find(kLevelMarker);
+    const size_t at = FindText(text, kLevelMarker);
     if (at == std::string_view::npos) return std::nullopt;
     size_t pos = at + kLevelMarker.size() + 1;
     int64_t value = 0;
@@ -157,6 +157,23 @@ std::string ZeroPad(long long value, int width) {
 
 std::string Spaces(int count) { return count > 0 ? std::string(static_cast<size_t>(count), ' ') : std::string(); }
 
+size_t FindText(std::string_view text, std::string_view needle, size_t from) {
+    if (from > text.size() || needle.size() > text.size() - from) return std::string_view::npos;
+    if (needle.empty()) return from;
+    size_t key = 0;
+    while (key + 1 < needle.size() && needle[key] == ' ') ++key;
+    const char* const data = text.data();
+    const char* const last = data + text.size() - needle.size();  // the last possible start
+    for (const char* start = data + from; start <= last;) {
+        const void* hit = std::memchr(start + key, needle[key], static_cast<size_t>(last - start) + 1);
+        if (hit == nullptr) break;
+        start = static_cast<const char*>(hit) - key;
+        if (std::memcmp(start, needle.data(), needle.size()) == 0) return static_cast<size_t>(start - data);
+        ++start;
+    }
+    return std::string_view::npos;
+}
+
 std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
@@ -164,34 +181,43 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 std::optional<int> CallLineLevel(std::string_view line) {
-    const size_t at = line.find(kCallMarker);
+    const size_t at = FindText(line, kCallMarker);
     if (at == std::string_view::npos) return LevelAfterMarker(line);
+    // The marker's removal may join a level marker; the joined text is read.
+    const std::string_view before = line.substr(0, at);
+    const std::string_view after = line.substr(at + kCallMarker.size());
+    char joined[512];
+    if (line.size() <= sizeof joined) {
+        std::memcpy(joined, before.data(), before.size());
+        std::memcpy(joined + before.size(), after.data(), after.size());
+        return LevelAfterMarker({joined, before.size() + after.size()});
+    }
     std::string rest;
     rest.reserve(line.size() - kCallMarker.size());
-    rest.append(line.substr(0, at)).append(line.substr(at + kCallMarker.size()));
+    rest.append(before).append(after);
     return LevelAfterMarker(rest);
 }
 
 std::optional<int> ReturnLineLevel(std::string_view line) { return LevelAfterMarker(line); }
 
 std::string CallLineName(std::string_view line) {
-    const size_t at = line.find(kCallMarker);
+    const size_t at = FindText(line, kCallMarker);
     if (at == std::string_view::npos) return {};
     const std::string_view text = line.substr(at + kCallMarker.size(), 100);
     std::string_view name = text;
-    const size_t forAt = text.find(" for ");
+    const size_t forAt = FindText(text, " for ");
     if (forAt != std::string_view::npos) {
         name = text.substr(0, forAt);
     } else {
         name = text.substr(0, text.find('.'));
     }
-    name = name.substr(0, name.find(" from "));
+    name = name.substr(0, FindText(name, " from "));
     return std::string(TrimBlanks(name));
 }
 
 std::string ReturnLineName(std::string_view line) {
     std::string name;
-    const size_t forAt = line.find(" for ");
+    const size_t forAt = FindText(line, " for ");
     if (forAt != std::string_view::npos) {
         name = TrimBlanks(line.substr(forAt + 5, 100));
     } else {

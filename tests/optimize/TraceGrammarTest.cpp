@@ -107,6 +107,33 @@ TEST(TextHelpers, StripQuotesZeroPadSpaces) {
     EXPECT_EQ(Spaces(-2), "");
 }
 
+// FindText must answer exactly as string_view::find does.
+TEST(TextHelpers, FindTextAgreesWithFind) {
+    struct Case {
+        std::string_view text;
+        std::string_view needle;
+        size_t from;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM  F4211 WHERE  A = 1", " FROM ", 0},
+        {"SELECT * FROM  F4211 WHERE  A = 1", " WHERE ", 14},
+        {"SELECT * FROMX FROM ", " FROM ", 0},  // the needle ends the text
+        {"SELECT * FROM", " FROM ", 0},         // cut short
+        {"  FROM FROM ", " FROM ", 1},
+        {"    ", "  ", 1},                      // blanks only
+        {"abc", "", 2},
+        {"abc", "", 3},
+        {"abc", "x", 4},                        // past the end
+        {"", " for ", 0},
+        {"Return value is 0 for  F4211. for X", " for ", 18},
+        {"aaaaab", "aab", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindText(c.text, c.needle, c.from), c.text.find(c.needle, c.from))
+            << '"' << c.text << "\" / \"" << c.needle << "\" from " << c.from;
+    }
+}
+
 TEST(CallAndReturnLines, LevelsAndNames) {
     struct Case {
         std::string line;
