@@ -71,11 +71,11 @@ int CompareValueEnd(const std::string& text, int op, int limit) {
 void RemoveComparedValues(std::string& wherePart) {
     const size_t forUpdate = wherePart.find(kForUpdateMarker);
     const int limit = static_cast<int>(forUpdate == std::string::npos ? wherePart.size() : forUpdate + 1);
-    // One pass that copies what stays: a dropped value is skipped, and the
-    // character after it is examined as the next one, as if the value had
-    // been cut out of the text.
-    std::string kept;
-    kept.reserve(wherePart.size());
+    // One pass that keeps what stays in place: a dropped value is skipped, and
+    // the character after it is examined as the next one, as if the value had
+    // been cut out of the text. What is kept never overtakes what is read, and
+    // the value walk reads only ahead of it.
+    size_t kept = 0;
     int i = 1;
     while (i <= limit) {
         if (IsComparison(At(wherePart, i))) {
@@ -85,33 +85,34 @@ void RemoveComparedValues(std::string& wherePart) {
                 continue;
             }
         }
-        kept.push_back(At(wherePart, i));
+        wherePart[kept++] = At(wherePart, i);
         ++i;
     }
-    kept.append(wherePart, static_cast<size_t>(i - 1));
-    wherePart.swap(kept);
+    // The part after the limit (the FOR UPDATE clause) follows as it stands.
+    wherePart.erase(kept, static_cast<size_t>(i - 1) - kept);
 }
 
+// The passes below rewrite the key in place: each keeps a character or not,
+// looking only at what it kept before.
 void CollapseBlankRuns(std::string& key) {
-    std::string collapsed;
-    collapsed.reserve(key.size());
-    for (const char c : key) {
-        if (c == ' ' && !collapsed.empty() && collapsed.back() == ' ') continue;
-        collapsed.push_back(c);
+    size_t kept = 0;
+    for (size_t i = 0; i < key.size(); ++i) {
+        const char c = key[i];
+        if (c == ' ' && kept > 0 && key[kept - 1] == ' ') continue;
+        key[kept++] = c;
     }
-    key.swap(collapsed);
+    key.resize(kept);
 }
 
 // "( (" becomes "((", and so on along a run of brackets.
 void CloseBracketGaps(std::string& key, char bracket) {
-    std::string closed;
-    closed.reserve(key.size());
-    for (const char c : key) {
-        const size_t n = closed.size();
-        if (c == bracket && n >= 2 && closed[n - 1] == ' ' && closed[n - 2] == bracket) closed.pop_back();
-        closed.push_back(c);
+    size_t kept = 0;
+    for (size_t i = 0; i < key.size(); ++i) {
+        const char c = key[i];
+        if (c == bracket && kept >= 2 && key[kept - 1] == ' ' && key[kept - 2] == bracket) --kept;
+        key[kept++] = c;
     }
-    key.swap(closed);
+    key.resize(kept);
 }
 
 // ASC is the default sort order; a key without it groups both spellings.

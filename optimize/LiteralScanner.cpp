@@ -86,7 +86,10 @@ size_t RarestWindow(const std::string& text, size_t length, const RunCounts& cou
     size_t best = 0;
     uint64_t bestScore = UINT64_MAX;
     for (size_t at = 0; at + length <= text.size(); ++at) {
-        uint64_t score = uint64_t{counts.Count(std::string_view(text).substr(at, length))} << 16;
+        // A run of one byte ("***") stands at every place of a longer run in
+        // the text: it is taken only when the literal offers nothing else.
+        const bool run = length > 1 && text.find_first_not_of(text[at], at) >= at + length;
+        uint64_t score = (uint64_t{run} << 48) + (uint64_t{counts.Count(std::string_view(text).substr(at, length))} << 16);
         for (size_t k = 0; k < length; ++k) score += ByteCommonness(static_cast<unsigned char>(text[at + k]));
         if (score < bestScore) {
             bestScore = score;
@@ -145,13 +148,23 @@ void LiteralScanner::AssignBuckets(const RunCounts& counts) {
     });
 
     for (auto& bucket : buckets_) bucket.clear();
+    bucketTags_.fill(0);
     std::memset(lo_, 0, sizeof lo_);
     std::memset(hi_, 0, sizeof hi_);
+    // A fingerprint that is a run of one byte matches all along a longer run
+    // in the text ("***" in a row of asterisks); alone in its bucket, the
+    // bucket drops out of a line's scan once its literals are found.
+    std::stable_partition(ordered.begin(), ordered.end(), [](const auto& group) {
+        return group.first.find_first_not_of(group.first.front()) == std::string_view::npos;
+    });
     BucketNibbles nibbles[kBuckets];
+    bool alone[kBuckets] = {};
     for (const auto& [print, members] : ordered) {
+        const bool run = print.size() > 1 && print.find_first_not_of(print.front()) == std::string_view::npos;
         int best = 0;
         uint64_t bestGrowth = UINT64_MAX;
         for (int bucket = 0; bucket < kBuckets; ++bucket) {
+            if (alone[bucket] || (run && !nibbles[bucket].Empty())) continue;
             const uint64_t growth =
                 nibbles[bucket].With(print).Passing(fingerprint_) - nibbles[bucket].Passing(fingerprint_);
             if (growth < bestGrowth) {
@@ -159,8 +172,13 @@ void LiteralScanner::AssignBuckets(const RunCounts& counts) {
                 best = bucket;
             }
         }
+        if (bestGrowth == UINT64_MAX) best = kBuckets - 1;  // no bucket left to itself
+        alone[best] = run;
         nibbles[best] = nibbles[best].With(print);
-        for (const uint32_t member : members) buckets_[static_cast<size_t>(best)].push_back(member);
+        for (const uint32_t member : members) {
+            buckets_[static_cast<size_t>(best)].push_back(member);
+            bucketTags_[static_cast<size_t>(best)] |= literals_[member].tags;
+        }
         for (size_t k = 0; k < fingerprint_; ++k) {
             const auto byte = static_cast<unsigned char>(print[k]);
             lo_[k][byte & 15] = static_cast<uint8_t>(lo_[k][byte & 15] | (1u << best));
@@ -178,6 +196,7 @@ void LiteralScanner::Build(std::string_view sample) {
     for (Literal& literal : literals_) literal.offset = RarestWindow(literal.text, fingerprint_, counts);
 
     AssignBuckets(counts);
+    usedBuckets_ = BucketsWithNews(0);
     blocks_ = ProcessorHas("ssse3");
 #ifdef SIFTERON_AVX2
     wideBlocks_ = ProcessorHas("avx2");
@@ -186,14 +205,17 @@ void LiteralScanner::Build(std::string_view sample) {
 
 // `position` is where a fingerprint of the buckets may stand; each literal of
 // those buckets would start its own offset before it.
-uint32_t LiteralScanner::Verify(const char* text, size_t size, size_t position, unsigned buckets) const {
-    uint32_t tags = 0;
+// `tags` are those found so far in the text: a literal that could add none
+// of its own is not compared again (a row of asterisks would otherwise be
+// compared at every one of its places).
+uint32_t LiteralScanner::Verify(const char* text, size_t size, size_t position, unsigned buckets,
+                                uint32_t tags) const {
     while (buckets != 0) {
         const int bucket = __builtin_ctz(buckets);
         buckets &= buckets - 1;
         for (const uint32_t index : buckets_[static_cast<size_t>(bucket)]) {
             const Literal& literal = literals_[index];
-            if (position < literal.offset) continue;
+            if ((literal.tags & ~tags) == 0 || position < literal.offset) continue;
             const size_t start = position - literal.offset;
             if (start + literal.text.size() > size) continue;
             uint32_t head;
@@ -207,17 +229,29 @@ uint32_t LiteralScanner::Verify(const char* text, size_t size, size_t position, 
     return tags;
 }
 
+unsigned LiteralScanner::BucketsWithNews(uint32_t tags) const {
+    unsigned buckets = 0;
+    for (int bucket = 0; bucket < kBuckets; ++bucket) {
+        if ((bucketTags_[static_cast<size_t>(bucket)] & ~tags) != 0) buckets |= 1u << bucket;
+    }
+    return buckets;
+}
+
 uint32_t LiteralScanner::ScanPortable(const char* text, size_t size) const {
     if (literals_.empty() || size < shortest_) return 0;
     uint32_t tags = 0;
+    unsigned wanted = usedBuckets_;
     const size_t lastStart = size - fingerprint_;
-    for (size_t position = 0; position <= lastStart; ++position) {
-        unsigned buckets = 0xFF;
+    for (size_t position = 0; position <= lastStart && wanted != 0; ++position) {
+        unsigned buckets = wanted;
         for (size_t k = 0; k < fingerprint_ && buckets != 0; ++k) {
             const auto byte = static_cast<unsigned char>(text[position + k]);
             buckets &= lo_[k][byte & 15] & hi_[k][byte >> 4];
         }
-        if (buckets != 0) tags |= Verify(text, size, position, buckets);
+        if (buckets == 0) continue;
+        const uint32_t before = tags;
+        tags = Verify(text, size, position, buckets, tags);
+        if (tags != before) wanted = BucketsWithNews(tags);
     }
     return tags;
 }
@@ -260,10 +294,12 @@ __attribute__((target("ssse3"))) uint32_t LiteralScanner::ScanBlocksOf(const cha
                      _mm_load_si128(reinterpret_cast<const __m128i*>(hi_[k]))};
     }
     uint32_t tags = 0;
+    unsigned wanted = usedBuckets_;  // found tags narrow the buckets looked at
     const size_t lastStart = size - N;  // the last place a fingerprint can stand
     const __m128i zero = _mm_setzero_si128();
     for (size_t block = 0; block <= lastStart; block += 16) {
-        const __m128i candidates = Candidates<N>(text + block, tables);
+        const __m128i candidates =
+            _mm_and_si128(Candidates<N>(text + block, tables), _mm_set1_epi8(static_cast<char>(wanted)));
         unsigned positions = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(candidates, zero))) & 0xFFFF;
         if (positions == 0) continue;
         if (lastStart - block < 15) positions &= (2u << (lastStart - block)) - 1;
@@ -272,8 +308,11 @@ __attribute__((target("ssse3"))) uint32_t LiteralScanner::ScanBlocksOf(const cha
         while (positions != 0) {
             const int j = __builtin_ctz(positions);
             positions &= positions - 1;
-            tags |= Verify(text, size, block + static_cast<size_t>(j), found[j]);
+            const uint32_t before = tags;
+            tags = Verify(text, size, block + static_cast<size_t>(j), found[j] & wanted, tags);
+            if (tags != before) wanted = BucketsWithNews(tags);
         }
+        if (wanted == 0) break;
     }
     return tags;
 }
@@ -314,10 +353,12 @@ __attribute__((target("avx2"))) uint32_t LiteralScanner::ScanWideBlocksOf(const 
                      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(hi_[k])))};
     }
     uint32_t tags = 0;
+    unsigned wanted = usedBuckets_;  // found tags narrow the buckets looked at
     const size_t lastStart = size - N;  // the last place a fingerprint can stand
     const __m256i zero = _mm256_setzero_si256();
     for (size_t block = 0; block <= lastStart; block += 32) {
-        const __m256i candidates = WideCandidates<N>(text + block, tables);
+        const __m256i candidates =
+            _mm256_and_si256(WideCandidates<N>(text + block, tables), _mm256_set1_epi8(static_cast<char>(wanted)));
         uint32_t positions = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(candidates, zero)));
         if (positions == 0) continue;
         if (lastStart - block < 31) positions &= (uint32_t{2} << (lastStart - block)) - 1;
@@ -326,8 +367,11 @@ __attribute__((target("avx2"))) uint32_t LiteralScanner::ScanWideBlocksOf(const 
         while (positions != 0) {
             const int j = __builtin_ctz(positions);
             positions &= positions - 1;
-            tags |= Verify(text, size, block + static_cast<size_t>(j), found[j]);
+            const uint32_t before = tags;
+            tags = Verify(text, size, block + static_cast<size_t>(j), found[j] & wanted, tags);
+            if (tags != before) wanted = BucketsWithNews(tags);
         }
+        if (wanted == 0) break;
     }
     return tags;
 }

@@ -55,7 +55,9 @@ private:
     };
 
     void AssignBuckets(const RunCounts& counts);
-    uint32_t Verify(const char* text, size_t size, size_t position, unsigned buckets) const;
+    uint32_t Verify(const char* text, size_t size, size_t position, unsigned buckets, uint32_t tags) const;
+    // The buckets with a literal that would add a tag not in `tags`.
+    unsigned BucketsWithNews(uint32_t tags) const;
     uint32_t ScanBlocks(const char* text, size_t size) const;
     template <int N>
     uint32_t ScanBlocksOf(const char* text, size_t size) const;
@@ -64,6 +66,8 @@ private:
 
     std::vector<Literal> literals_;
     std::array<std::vector<uint32_t>, kBuckets> buckets_;  // literal indices
+    std::array<uint32_t, kBuckets> bucketTags_{};           // the tags of each bucket's literals
+    unsigned usedBuckets_ = 0;                              // the buckets that hold a literal
     // lo_[k][n]: the buckets with a literal whose byte k has low nibble n; hi_ likewise.
     alignas(16) uint8_t lo_[kMaxFingerprint][16] = {};
     alignas(16) uint8_t hi_[kMaxFingerprint][16] = {};
