@@ -165,6 +165,13 @@ int CompareNamesIgnoringCase(std::string_view a, std::string_view b);
 // gives 0 for them (the locale's sort key on Windows, the ASCII fold elsewhere).
 std::string NameCaseKey(std::string_view name);
 
+// Which of the texts the SQL steps look for a line may hold; a caller that
+// scanned the line already can spare the searches.
+struct SqlLineMarks {
+    bool statement = true;  // "SELECT "
+    bool fetch = true;      // a fetch result
+};
+
 // The two tables of a run, in first-seen order, with indexes by name beside
 // them so that lookups stay cheap on traces with many distinct names.
 class Analyzer {
@@ -207,7 +214,8 @@ public:
     // start time when the line set a new pending statement with a readable
     // stamp (the pass then takes it as its latest analysed time).
     std::optional<TraceTime> FollowSqlProtocol(std::string_view line, std::string_view currentFunction,
-                                               const ExtraSettings& settings, bool detailed, double today);
+                                               const ExtraSettings& settings, bool detailed, double today,
+                                               SqlLineMarks marks = SqlLineMarks{});
 
     // Releases both tables; the next run starts without them.
     void FreeAnalysisLists();

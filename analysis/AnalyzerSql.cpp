@@ -269,9 +269,10 @@ bool Analyzer::WriteSqlReport(const ExtraSettings& settings, double totalTraceSe
 }
 
 std::optional<TraceTime> Analyzer::FollowSqlProtocol(std::string_view line, std::string_view currentFunction,
-                                                     const ExtraSettings& settings, bool detailed, double today) {
+                                                     const ExtraSettings& settings, bool detailed, double today,
+                                                     SqlLineMarks marks) {
     std::optional<TraceTime> started;
-    std::string key = BuildSqlKey(line, detailed, settings.SQL_IgnoreSystemTables);
+    std::string key = marks.statement ? BuildSqlKey(line, detailed, settings.SQL_IgnoreSystemTables) : std::string();
     if (!key.empty()) {
         // A statement still waiting never got its result; it is not counted.
         Pending.key = std::move(key);
@@ -279,7 +280,7 @@ std::optional<TraceTime> Analyzer::FollowSqlProtocol(std::string_view line, std:
         // A line without a stamp must not pull the end of the trace back.
         if (Pending.start.IsSet()) started = Pending.start;
     }
-    if (Pending.key.empty()) return started;
+    if (Pending.key.empty() || !marks.fetch) return started;
 
     const FetchCheck check = CheckFetchLine(line);
     if (!check.endsStatement) return started;

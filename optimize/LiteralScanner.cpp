@@ -201,6 +201,7 @@ void LiteralScanner::Build(std::string_view sample) {
 #ifdef SIFTERON_AVX2
     wideBlocks_ = ProcessorHas("avx2");
 #endif
+    scan_ = ChooseScan();
 }
 
 // `position` is where a fingerprint of the buckets may stand; each literal of
@@ -375,31 +376,35 @@ __attribute__((target("avx2"))) uint32_t LiteralScanner::ScanWideBlocksOf(const 
     }
     return tags;
 }
-#endif
+#endif  // SIFTERON_AVX2
+#endif  // SIFTERON_X86
 
-uint32_t LiteralScanner::ScanBlocks(const char* text, size_t size) const {
+// The scan for this processor and fingerprint length, chosen once.
+LiteralScanner::ScanFunction LiteralScanner::ChooseScan() const {
+#ifdef SIFTERON_X86
 #ifdef SIFTERON_AVX2
     if (wideBlocks_) {
         switch (fingerprint_) {
-            case 1: return ScanWideBlocksOf<1>(text, size);
-            case 2: return ScanWideBlocksOf<2>(text, size);
-            default: return ScanWideBlocksOf<3>(text, size);
+            case 1: return &LiteralScanner::ScanWideBlocksOf<1>;
+            case 2: return &LiteralScanner::ScanWideBlocksOf<2>;
+            default: return &LiteralScanner::ScanWideBlocksOf<3>;
         }
     }
 #endif
-    switch (fingerprint_) {
-        case 1: return ScanBlocksOf<1>(text, size);
-        case 2: return ScanBlocksOf<2>(text, size);
-        default: return ScanBlocksOf<3>(text, size);
+    if (blocks_) {
+        switch (fingerprint_) {
+            case 1: return &LiteralScanner::ScanBlocksOf<1>;
+            case 2: return &LiteralScanner::ScanBlocksOf<2>;
+            default: return &LiteralScanner::ScanBlocksOf<3>;
+        }
     }
-}
-#else
-uint32_t LiteralScanner::ScanBlocks(const char* text, size_t size) const { return ScanPortable(text, size); }
 #endif
+    return &LiteralScanner::ScanPortable;
+}
 
 uint32_t LiteralScanner::Scan(const char* text, size_t size) const {
-    if (literals_.empty() || size < shortest_) return 0;
-    return blocks_ ? ScanBlocks(text, size) : ScanPortable(text, size);
+    if (size < shortest_) return 0;
+    return (this->*scan_)(text, size);
 }
 
 uint32_t LiteralScanner::ScanCopy(std::string_view text) const {

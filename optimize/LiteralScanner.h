@@ -58,7 +58,8 @@ private:
     uint32_t Verify(const char* text, size_t size, size_t position, unsigned buckets, uint32_t tags) const;
     // The buckets with a literal that would add a tag not in `tags`.
     unsigned BucketsWithNews(uint32_t tags) const;
-    uint32_t ScanBlocks(const char* text, size_t size) const;
+    using ScanFunction = uint32_t (LiteralScanner::*)(const char* text, size_t size) const;
+    ScanFunction ChooseScan() const;
     template <int N>
     uint32_t ScanBlocksOf(const char* text, size_t size) const;
     template <int N>
@@ -75,5 +76,6 @@ private:
     size_t shortest_ = 0;
     bool blocks_ = false;      // the processor has SSSE3
     bool wideBlocks_ = false;  // and AVX2, used where the build allows
+    ScanFunction scan_ = &LiteralScanner::ScanPortable;  // finds nothing until Build
     mutable std::string copy_;
 };

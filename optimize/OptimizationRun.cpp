@@ -393,8 +393,10 @@ void OptimizationPass::AnalyseLine(std::string_view line, uint32_t tags) {
     // is charged to the function the trace is in once this line is read.
     // A line with neither a statement nor a fetch result changes nothing there.
     if (sqlReport_ && (tags & (kTagSelect | kTagFetch))) {
+        // The scan found the texts exactly; the steps need not search again.
+        const SqlLineMarks marks{(tags & kTagSelect) != 0, (tags & kTagFetch) != 0};
         if (auto start = analyzer_.FollowSqlProtocol(line, callTracker_.CurrentFunction(), extra_,
-                                                     options_.SQL_DetailStatements, today_))
+                                                     options_.SQL_DetailStatements, today_, marks))
             lastTime_ = *start;
     }
 }
