@@ -17,16 +17,24 @@ uint32_t CallTracker::CallerIdOf(int level) const {
     return levelFuncId_[static_cast<size_t>(level - 1)];
 }
 
+// Most returns name the function last called at their level, whose place is
+// known; any other name is looked up.
+uint32_t CallTracker::ReturningFunctionId(int level, const std::string& name) {
+    const auto L = static_cast<size_t>(level);
+    if (levelFuncId_[L] != Analyzer::kNoFunction && name == levelFuncName_[L]) return levelFuncId_[L];
+    return static_cast<uint32_t>(analyzer_.FindOrAddFunction(name));
+}
+
 bool CallTracker::CallStep(std::string_view line, TraceTime& lastTime, OutputStream* callLog) {
     const size_t at = FindText(line, kCallMarker);
     if (at == std::string_view::npos) return true;
-    const std::optional<int> level = CallLineLevel(line);
+    const std::optional<int> level = CallLineLevelAt(line, at);
     if (level) {
         const int L = *level;
         const TraceTime stamp = ParseTraceTime(line, today_);
         levelCallTime_[static_cast<size_t>(L)] = stamp;
         std::string& name = levelFuncName_[static_cast<size_t>(L)];
-        name = CallLineName(line);
+        name.assign(CallLineNameAt(line, at));
         if (name.size() > 100) name.resize(100);
         if (stamp.IsSet()) lastTime = stamp;
         if (callLog && prevLevel_ < L && !WriteText(*callLog, "\r\n")) return false;
@@ -73,7 +81,7 @@ bool CallTracker::ReturnStep(std::string_view line, TraceTime& lastTime, OutputS
             callTime = TraceTime{};
         }
         const std::string& caller = CallerOf(L);
-        const auto id = static_cast<uint32_t>(analyzer_.FindOrAddFunction(ReturnLineName(line)));
+        const auto id = ReturningFunctionId(L, ReturnLineName(line));
         analyzer_.QueueCallReturned(id, CallerIdOf(L), returnStamp, static_cast<uint8_t>(L));
         currentFunction_ = caller;
         prevLevel_ = L - 1;

@@ -16,7 +16,9 @@
 class CallTracker {
 public:
     // `today` is the day number the stamps are put on.
-    CallTracker(Analyzer& analyzer, double today) : analyzer_(analyzer), today_(today) {}
+    CallTracker(Analyzer& analyzer, double today) : analyzer_(analyzer), today_(today) {
+        levelFuncId_.fill(Analyzer::kNoFunction);
+    }
 
     // Step 3 and step 4 of the line handling, for a line that contains the
     // call marker or the return marker. `lastTime` is the pass's latest
@@ -35,12 +37,13 @@ private:
     const std::string& CallerOf(int level) const;
     // Its place in the analysis, Analyzer::kNoFunction when it has no name.
     uint32_t CallerIdOf(int level) const;
+    uint32_t ReturningFunctionId(int level, const std::string& name);
 
     Analyzer& analyzer_;
     const double today_;
     std::array<TraceTime, kMaxTrackedLevel + 1> levelCallTime_{};  // LevelCallTime
     std::array<std::string, kMaxTrackedLevel + 1> levelFuncName_;  // LevelFuncName
-    std::array<uint32_t, kMaxTrackedLevel + 1> levelFuncId_{};     // their places in the analysis
+    std::array<uint32_t, kMaxTrackedLevel + 1> levelFuncId_;       // their places; kNoFunction before a call
     int prevLevel_ = 100;
     std::string currentFunction_;
     std::string text_;  // the call-log line being built

@@ -183,9 +183,13 @@ std::string_view TrimBlanks(std::string_view text) {
 std::optional<int> CallLineLevel(std::string_view line) {
     const size_t at = FindText(line, kCallMarker);
     if (at == std::string_view::npos) return LevelAfterMarker(line);
+    return CallLineLevelAt(line, at);
+}
+
+std::optional<int> CallLineLevelAt(std::string_view line, size_t markerAt) {
     // The marker's removal may join a level marker; the joined text is read.
-    const std::string_view before = line.substr(0, at);
-    const std::string_view after = line.substr(at + kCallMarker.size());
+    const std::string_view before = line.substr(0, markerAt);
+    const std::string_view after = line.substr(markerAt + kCallMarker.size());
     char joined[512];
     if (line.size() <= sizeof joined) {
         std::memcpy(joined, before.data(), before.size());
@@ -203,7 +207,11 @@ std::optional<int> ReturnLineLevel(std::string_view line) { return LevelAfterMar
 std::string CallLineName(std::string_view line) {
     const size_t at = FindText(line, kCallMarker);
     if (at == std::string_view::npos) return {};
-    const std::string_view text = line.substr(at + kCallMarker.size(), 100);
+    return std::string(CallLineNameAt(line, at));
+}
+
+std::string_view CallLineNameAt(std::string_view line, size_t markerAt) {
+    const std::string_view text = line.substr(markerAt + kCallMarker.size(), 100);
     std::string_view name = text;
     const size_t forAt = FindText(text, " for ");
     if (forAt != std::string_view::npos) {
@@ -212,17 +220,17 @@ std::string CallLineName(std::string_view line) {
         name = text.substr(0, text.find('.'));
     }
     name = name.substr(0, FindText(name, " from "));
-    return std::string(TrimBlanks(name));
+    return TrimBlanks(name);
 }
 
 std::string ReturnLineName(std::string_view line) {
-    std::string name;
     const size_t forAt = FindText(line, " for ");
     if (forAt != std::string_view::npos) {
-        name = TrimBlanks(line.substr(forAt + 5, 100));
-    } else {
-        name = line;
+        // At most 100 characters: all of them after a dot go.
+        const std::string_view name = TrimBlanks(line.substr(forAt + 5, 100));
+        return std::string(name.substr(0, name.find('.')));
     }
+    std::string name(line);
     const size_t dot = name.find('.');
     if (dot != std::string::npos) name.erase(dot, 100);
     return name;

@@ -122,6 +122,11 @@ std::optional<int> ReturnLineLevel(std::string_view line);
 // ..." as well as the plain "<name> for <user>."; all give the bare name.
 std::string CallLineName(std::string_view line);
 
+// The same two for a line whose call marker starts at `markerAt`; the name is
+// a part of the line.
+std::optional<int> CallLineLevelAt(std::string_view line, size_t markerAt);
+std::string_view CallLineNameAt(std::string_view line, size_t markerAt);
+
 // The function named by a return line: the text after " for ", trimmed and
 // cut before its first ".".
 std::string ReturnLineName(std::string_view line);
