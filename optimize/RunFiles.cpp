@@ -37,6 +37,7 @@ public:
 
     bool Write(const char* data, size_t size) override {
         if (failed_ || !file_) return false;
+        if (size == 0) return true;  // `data` may be no address at all
         if (used_ + size > kWriteBufferSize && !Flush()) return false;
         if (size >= kWriteBufferSize) return WriteThrough(data, size);
         std::memcpy(buffer_.get() + used_, data, size);
@@ -47,11 +48,11 @@ public:
     bool WritePieces(std::string_view a, std::string_view b, std::string_view c) override {
         const size_t size = a.size() + b.size() + c.size();
         if (failed_ || !file_ || used_ + size > kWriteBufferSize) return OutputStream::WritePieces(a, b, c);
-        char* at = buffer_.get() + used_;
-        std::memcpy(at, a.data(), a.size());
-        std::memcpy(at + a.size(), b.data(), b.size());
-        std::memcpy(at + a.size() + b.size(), c.data(), c.size());
-        used_ += size;
+        for (const std::string_view piece : {a, b, c}) {
+            // An empty piece may have no address at all.
+            if (!piece.empty()) std::memcpy(buffer_.get() + used_, piece.data(), piece.size());
+            used_ += piece.size();
+        }
         return true;
     }
 
