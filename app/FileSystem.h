@@ -16,6 +16,10 @@ std::FILE* OpenSharedForReading(const std::string& path);
 // (the caller gathers large blocks). False when not all could be written.
 bool WriteToFile(std::FILE* file, const char* data, size_t size);
 
+// Reads up to `capacity` bytes of a file opened for reading and never read
+// through stdio otherwise; `count` is 0 at its end. False on a read error.
+bool ReadFromFile(std::FILE* file, char* buffer, size_t capacity, size_t& count);
+
 // The whole file's bytes; nothing when it cannot be opened or read to the end.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 

@@ -24,6 +24,11 @@ bool WriteToFile(std::FILE* file, const char* data, size_t size) {
     return std::fwrite(data, 1, size, file) == size;
 }
 
+bool ReadFromFile(std::FILE* file, char* buffer, size_t capacity, size_t& count) {
+    count = std::fread(buffer, 1, capacity, file);
+    return count > 0 || !std::ferror(file);
+}
+
 int64_t OpenFileSize(std::FILE* file) {
     struct stat info {};
     if (fstat(fileno(file), &info) != 0) return -1;

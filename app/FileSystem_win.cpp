@@ -41,6 +41,19 @@ bool WriteToFile(std::FILE* file, const char* data, size_t size) {
     return true;
 }
 
+// The runtime's fread goes through its small buffer; large reads are cheaper
+// straight from the system.
+bool ReadFromFile(std::FILE* file, char* buffer, size_t capacity, size_t& count) {
+    count = 0;
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const DWORD chunk = capacity > (1u << 30) ? (1u << 30) : static_cast<DWORD>(capacity);
+    DWORD read = 0;
+    if (!ReadFile(handle, buffer, chunk, &read, nullptr)) return false;
+    count = read;
+    return true;
+}
+
 int64_t OpenFileSize(std::FILE* file) {
     LARGE_INTEGER size;
     HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 
+#include "optimize/Bytes.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #define SIFTERON_X86 1
 #include <immintrin.h>
@@ -222,7 +224,7 @@ uint32_t LiteralScanner::Verify(const char* text, size_t size, size_t position, 
             uint32_t head;
             std::memcpy(&head, text + start, sizeof head);  // within the readable slack
             if ((head & literal.headMask) == literal.head &&
-                std::memcmp(text + start, literal.text.data(), literal.text.size()) == 0) {
+                SameBytes(text + start, literal.text.data(), literal.text.size())) {
                 tags |= literal.tags;
             }
         }

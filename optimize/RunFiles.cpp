@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/FileSystem.h"
+#include "optimize/Bytes.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ public:
     int64_t Size() const override { return size_; }
 
     bool Read(char* buffer, size_t capacity, size_t& count) override {
-        count = std::fread(buffer, 1, capacity, file_);
-        return count > 0 || !std::ferror(file_);
+        return ReadFromFile(file_, buffer, capacity, count);
     }
 
 private:
@@ -40,7 +40,7 @@ public:
         if (size == 0) return true;  // `data` may be no address at all
         if (used_ + size > kWriteBufferSize && !Flush()) return false;
         if (size >= kWriteBufferSize) return WriteThrough(data, size);
-        std::memcpy(buffer_.get() + used_, data, size);
+        CopyBytes(buffer_.get() + used_, data, size);
         used_ += size;
         return true;
     }
@@ -49,8 +49,7 @@ public:
         const size_t size = a.size() + b.size() + c.size();
         if (failed_ || !file_ || used_ + size > kWriteBufferSize) return OutputStream::WritePieces(a, b, c);
         for (const std::string_view piece : {a, b, c}) {
-            // An empty piece may have no address at all.
-            if (!piece.empty()) std::memcpy(buffer_.get() + used_, piece.data(), piece.size());
+            CopyBytes(buffer_.get() + used_, piece.data(), piece.size());
             used_ += piece.size();
         }
         return true;

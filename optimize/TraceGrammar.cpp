@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "optimize/Bytes.h"
+
 namespace {
 
 constexpr int64_t kMsPerDay = 86'400'000;
@@ -165,10 +167,10 @@ size_t FindText(std::string_view text, std::string_view needle, size_t from) {
     const char* const data = text.data();
     const char* const last = data + text.size() - needle.size();  // the last possible start
     for (const char* start = data + from; start <= last;) {
-        const void* hit = std::memchr(start + key, needle[key], static_cast<size_t>(last - start) + 1);
+        const char* hit = FindByte(start + key, static_cast<size_t>(last - start) + 1, needle[key]);
         if (hit == nullptr) break;
-        start = static_cast<const char*>(hit) - key;
-        if (std::memcmp(start, needle.data(), needle.size()) == 0) return static_cast<size_t>(start - data);
+        start = hit - key;
+        if (SameBytes(start, needle.data(), needle.size())) return static_cast<size_t>(start - data);
         ++start;
     }
     return std::string_view::npos;
