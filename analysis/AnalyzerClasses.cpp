@@ -119,13 +119,13 @@ bool TAnFunction::RecordSubCallTime(TraceTime returnTime, int64_t& duration) {
     return true;
 }
 
-void TAnFunction::AddSubCall(std::string_view calleeName, uint32_t place, int64_t duration) {
+void TAnFunction::AddSubCall(const TAnFunction& callee, uint32_t place, int64_t duration) {
     if (place < SubCalls.size()) {
         ++SubCalls[place].Calls;
         SubCalls[place].Time += duration;
         return;
     }
-    SubCalls.push_back(TSubCallInfo{std::string(calleeName), 1, duration});
+    SubCalls.push_back(TSubCallInfo{callee.Name(), 1, duration});
 }
 
 std::string TAnFunction::ReportBlock(const ExtraSettings& settings, double totalTraceSeconds) {
@@ -250,8 +250,7 @@ void Analyzer::PrefetchEntry(const QueuedCall& call) {
     if (!place) return;
     if (call.returned) {
         const std::vector<TSubCallInfo>& subCalls = Function(call.caller).SubCalls;
-        // The counters, not the name: an entry may straddle two cache lines.
-        if (*place < subCalls.size()) __builtin_prefetch(&subCalls[*place].Calls);
+        if (*place < subCalls.size()) __builtin_prefetch(&subCalls[*place]);
     } else {
         const std::vector<int32_t>& counts = Function(call.callee).CallerCounts;
         if (*place < counts.size()) __builtin_prefetch(&counts[*place]);
@@ -276,7 +275,7 @@ void Analyzer::ApplyCall(const QueuedCall& call) {
     if (!caller.RecordSubCallTime(call.time, duration) || callee.Name().empty()) return;
     // Sub-calls are told apart by their exact name, as the records are.
     const auto place = static_cast<uint32_t>(caller.SubCalls.size());
-    caller.AddSubCall(callee.Name(), entryIndex_.FindOrInsert(SubCallKey(caller, callee), place).first, duration);
+    caller.AddSubCall(callee, entryIndex_.FindOrInsert(SubCallKey(caller, callee), place).first, duration);
 }
 
 std::string Analyzer::BuildFunctionsReport(const ExtraSettings& settings, double totalTraceSeconds) {

@@ -68,7 +68,10 @@ private:
 
 // A function called directly by the owning TAnFunction.
 struct TSubCallInfo {
-    std::string Name;
+    // The callee's own record's name: records live as long as the analysis.
+    // A view keeps the entry at 32 bytes, two to a cache line, on traces
+    // with many callees per function.
+    std::string_view Name;
     int32_t Calls = 0;  // its returns seen while called from the owner
     int64_t Time = 0;   // milliseconds spent in it while called from the owner
 };
@@ -90,7 +93,7 @@ public:
     void RecordSubCallStart(TraceTime startTime);
     // Returns false when the return adds nothing (no start or no time).
     bool RecordSubCallTime(TraceTime returnTime, int64_t& duration);
-    void AddSubCall(std::string_view calleeName, uint32_t place, int64_t duration);
+    void AddSubCall(const TAnFunction& callee, uint32_t place, int64_t duration);
 
     // The function's block of the functions report; empty when it has no
     // calls or is suppressed as fast (which sets NoImpact).
