@@ -30,6 +30,28 @@ std::pair<size_t, bool> FindOrInsert(NameIndex& index, std::string_view name, si
     return {next, true};
 }
 
+// The library's string hash reads several bytes a step; statement keys are
+// long. (It has 32 bits in the 32-bit build: equal hashes are compared anyway.)
+uint64_t TextIndex::Hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+void TextIndex::Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+    shift_ = 64 - __builtin_ctzll(slots_.size());
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.place == kFree) continue;
+        size_t at = Home(slot.hash);
+        while (slots_[at].place != kFree) at = (at + 1) & mask;
+        slots_[at] = slot;
+    }
+}
+
+void TextIndex::Clear() {
+    slots_ = {};
+    used_ = 0;
+}
+
 // Fibonacci hashing: the top bits of the product depend on every bit of the
 // key (lower bits would ignore the owner's number, which sits high, and pile
 // up every owner's entry for one callee in one probe run).
@@ -174,9 +196,12 @@ size_t Analyzer::FindOrAddFunction(std::string_view name) {
     if (!FunctionList) {
         FunctionList.emplace();
         FunctionList->reserve(100);
+        functionIndex_.Clear();  // it would point into the list that is gone
     }
     // Exact comparison, byte for byte; the index keeps the list's order.
-    const auto [place, added] = FindOrInsert(functionIndex_, name, FunctionList->size());
+    const auto [place, added] = functionIndex_.FindOrInsert(
+        name, static_cast<uint32_t>(FunctionList->size()),
+        [this](uint32_t at) -> const std::string& { return (*FunctionList)[at]->Name(); });
     if (added) {
         const uint32_t caseKeyId = static_cast<uint32_t>(
             FindOrInsert(caseKeyIndex_, NameCaseKey(name), caseKeyIndex_.size()).first);
@@ -303,12 +328,12 @@ bool Analyzer::WriteFunctionsReport(const ExtraSettings& settings, double totalT
 
 void Analyzer::FreeAnalysisLists() {
     FunctionList.reset();
-    functionIndex_ = {};
+    functionIndex_.Clear();
     caseKeyIndex_ = {};
     entryIndex_.Clear();
     queuedCalls_ = appliedCalls_ = 0;
     SqlList.reset();
-    sqlIndex_ = {};
+    sqlIndex_.Clear();
     spellingIndex_ = {};
     spellingsSeen_.Clear();
     Pending = PendingStatement{};

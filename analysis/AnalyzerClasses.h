@@ -38,6 +38,45 @@ using NameIndex = std::unordered_map<std::string, size_t, NameHash, std::equal_t
 // Returns the place and whether it was added.
 std::pair<size_t, bool> FindOrInsert(NameIndex& index, std::string_view name, size_t next);
 
+// Places of texts that the list the index serves holds itself (function
+// names, statement keys): a flat table of each text's hash and place, so that
+// a lookup costs one hash of the text and, where the hashes agree, one
+// comparison, and the texts are not kept twice. `textAt(place)` gives the
+// text at a place of the list.
+class TextIndex {
+public:
+    template <class TextAt>
+    std::pair<uint32_t, bool> FindOrInsert(std::string_view text, uint32_t next, const TextAt& textAt) {
+        if (2 * (used_ + 1) > slots_.size()) Grow();
+        const uint64_t hash = Hash(text);
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = Home(hash);; at = (at + 1) & mask) {
+            Slot& slot = slots_[at];
+            if (slot.place == kFree) {
+                slot = {hash, next};
+                ++used_;
+                return {next, true};
+            }
+            if (slot.hash == hash && std::string_view(textAt(slot.place)) == text) return {slot.place, false};
+        }
+    }
+    void Clear();
+
+private:
+    static constexpr uint32_t kFree = UINT32_MAX;
+    struct Slot {
+        uint64_t hash = 0;
+        uint32_t place = kFree;
+    };
+    static uint64_t Hash(std::string_view text);
+    size_t Home(uint64_t hash) const { return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> shift_); }
+    void Grow();
+
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+    int shift_ = 64;  // 64 - log2 of the slot count
+};
+
 // Places of entries in the per-function lists, by a 64-bit key made of the
 // owner's number and the entry's: one flat table for all functions, so that
 // a lookup costs one probe into contiguous memory instead of a walk through
@@ -248,10 +287,10 @@ private:
     size_t queuedCalls_ = 0;   // calls queued so far
     size_t appliedCalls_ = 0;  // of which applied
 
-    NameIndex functionIndex_;
+    TextIndex functionIndex_;
     NameIndex caseKeyIndex_;  // NameCaseKey of a function name -> CaseKeyId
     EntryIndex entryIndex_;   // (function, caller or callee) -> place in its list
-    NameIndex sqlIndex_;
+    TextIndex sqlIndex_;
     // Caller spellings met by each statement, exactly: a caller met again
     // costs one lookup instead of a search by the locale's comparison.
     NameIndex spellingIndex_;

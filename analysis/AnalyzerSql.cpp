@@ -230,10 +230,12 @@ size_t Analyzer::FindOrAddSql(std::string_view key) {
         SqlList.emplace();
         SqlList->reserve(100);
         // Indexes that outlived their list would point nowhere.
-        sqlIndex_.clear();
+        sqlIndex_.Clear();
         spellingsSeen_.Clear();
     }
-    const auto [place, added] = FindOrInsert(sqlIndex_, key, SqlList->size());
+    const auto [place, added] = sqlIndex_.FindOrInsert(
+        key, static_cast<uint32_t>(SqlList->size()),
+        [this](uint32_t at) -> const std::string& { return (*SqlList)[at]->Statement; });
     if (added) SqlList->push_back(std::make_unique<TAnSql>(std::string(key)));
     return place;
 }
