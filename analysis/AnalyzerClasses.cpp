@@ -59,26 +59,31 @@ size_t EntryIndex::Home(uint64_t key) const {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
 }
 
-std::pair<uint32_t, bool> EntryIndex::FindOrInsert(uint64_t key, uint32_t next) {
+std::pair<uint64_t*, bool> EntryIndex::Entry(uint64_t key, uint64_t initial) {
     if (2 * (used_ + 1) > slots_.size()) Grow();
     const size_t mask = slots_.size() - 1;
     size_t at = Home(key);
     while (slots_[at].key != kEmpty) {
-        if (slots_[at].key == key) return {slots_[at].value, false};
+        if (slots_[at].key == key) return {&slots_[at].value, false};
         at = (at + 1) & mask;
     }
-    slots_[at] = {key, next};
+    slots_[at] = {key, initial};
     ++used_;
-    return {next, true};
+    return {&slots_[at].value, true};
 }
 
-std::optional<uint32_t> EntryIndex::Find(uint64_t key) const {
-    if (slots_.empty()) return std::nullopt;
+std::pair<uint32_t, bool> EntryIndex::FindOrInsert(uint64_t key, uint32_t next) {
+    const auto [value, added] = Entry(key, next);
+    return {static_cast<uint32_t>(*value), added};
+}
+
+const uint64_t* EntryIndex::Find(uint64_t key) const {
+    if (slots_.empty()) return nullptr;
     const size_t mask = slots_.size() - 1;
     for (size_t at = Home(key); slots_[at].key != kEmpty; at = (at + 1) & mask) {
-        if (slots_[at].key == key) return slots_[at].value;
+        if (slots_[at].key == key) return &slots_[at].value;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 void EntryIndex::Prefetch(uint64_t key) const {
@@ -91,7 +96,7 @@ void EntryIndex::Grow() {
     shift_ = 64 - __builtin_ctzll(slots_.size());
     used_ = 0;
     for (const Slot& slot : old) {
-        if (slot.key != kEmpty) FindOrInsert(slot.key, slot.value);
+        if (slot.key != kEmpty) Entry(slot.key, slot.value);
     }
 }
 
@@ -212,14 +217,18 @@ size_t Analyzer::FindOrAddFunction(std::string_view name) {
 
 namespace {
 
-// Keys of the entry index: the owner's number, the kind of list and the
-// entry's own number.
-uint64_t CallerKey(const TAnFunction& owner, const TAnFunction& caller) {
-    return (uint64_t{owner.Id} << 33) | caller.CaseKeyId;
+// Keys of the entry indexes: the callee's number and the caller's, or the
+// key its letter case aside.
+uint64_t PairKey(uint32_t callee, uint32_t caller) { return (uint64_t{callee} << 32) | caller; }
+uint64_t CallerKey(const TAnFunction& callee, const TAnFunction& caller) {
+    return (uint64_t{callee.Id} << 32) | caller.CaseKeyId;
 }
-uint64_t SubCallKey(const TAnFunction& owner, const TAnFunction& callee) {
-    return (uint64_t{owner.Id} << 33) | (uint64_t{1} << 32) | callee.Id;
-}
+
+// The two places of a pair entry.
+uint32_t CallerPlace(uint64_t places) { return static_cast<uint32_t>(places); }
+uint32_t SubCallPlace(uint64_t places) { return static_cast<uint32_t>(places >> 32); }
+void SetCallerPlace(uint64_t& places, uint32_t place) { places = (places & ~uint64_t{UINT32_MAX}) | place; }
+void SetSubCallPlace(uint64_t& places, uint32_t place) { places = (places & UINT32_MAX) | (uint64_t{place} << 32); }
 
 }  // namespace
 
@@ -253,7 +262,7 @@ void Analyzer::Queue(const QueuedCall& call) {
     if (queuedCalls_ - appliedCalls_ == kCallLag) ApplyCall(queue_[appliedCalls_++ % kCallLag]);
     queue_[queuedCalls_++ % kCallLag] = call;
     __builtin_prefetch(&Function(call.callee));
-    if (call.caller != kNoFunction) entryIndex_.Prefetch(EntryKey(call));
+    if (call.caller != kNoFunction) pairIndex_.Prefetch(PairKey(call.callee, call.caller));
     if (queuedCalls_ - appliedCalls_ > kCallLag / 2) PrefetchEntry(queue_[(queuedCalls_ - kCallLag / 2 - 1) % kCallLag]);
 }
 
@@ -261,24 +270,18 @@ void Analyzer::ApplyQueuedCalls() {
     while (appliedCalls_ < queuedCalls_) ApplyCall(queue_[appliedCalls_++ % kCallLag]);
 }
 
-// The entry a call touches: the caller in the callee's Callers, the callee
-// in the caller's SubCalls for a return.
-uint64_t Analyzer::EntryKey(const QueuedCall& call) {
-    const TAnFunction& caller = Function(call.caller);
-    const TAnFunction& callee = Function(call.callee);
-    return call.returned ? SubCallKey(caller, callee) : CallerKey(callee, caller);
-}
-
+// The list entry a call touches: the caller in the callee's Callers, the
+// callee in the caller's SubCalls for a return.
 void Analyzer::PrefetchEntry(const QueuedCall& call) {
     if (call.caller == kNoFunction) return;
-    const std::optional<uint32_t> place = entryIndex_.Find(EntryKey(call));
-    if (!place) return;
+    const uint64_t* places = pairIndex_.Find(PairKey(call.callee, call.caller));
+    if (places == nullptr) return;
     if (call.returned) {
         const std::vector<TSubCallInfo>& subCalls = Function(call.caller).SubCalls;
-        if (*place < subCalls.size()) __builtin_prefetch(&subCalls[*place]);
+        if (SubCallPlace(*places) < subCalls.size()) __builtin_prefetch(&subCalls[SubCallPlace(*places)]);
     } else {
         const std::vector<int32_t>& counts = Function(call.callee).CallerCounts;
-        if (*place < counts.size()) __builtin_prefetch(&counts[*place]);
+        if (CallerPlace(*places) < counts.size()) __builtin_prefetch(&counts[CallerPlace(*places)]);
     }
 }
 
@@ -288,8 +291,13 @@ void Analyzer::ApplyCall(const QueuedCall& call) {
         callee.RecordStart(call.time, call.level);
         if (call.caller == kNoFunction) return;
         TAnFunction& caller = Function(call.caller);
-        const auto place = static_cast<uint32_t>(callee.Callers.size());
-        callee.CountCaller(caller, entryIndex_.FindOrInsert(CallerKey(callee, caller), place).first);
+        uint64_t& places = *pairIndex_.Entry(PairKey(call.callee, call.caller), ~uint64_t{0}).first;
+        if (CallerPlace(places) == kNoPlace) {
+            // Callers are told apart without regard to case: spellings share a place.
+            const auto next = static_cast<uint32_t>(callee.Callers.size());
+            SetCallerPlace(places, callerIndex_.FindOrInsert(CallerKey(callee, caller), next).first);
+        }
+        callee.CountCaller(caller, CallerPlace(places));
         caller.RecordSubCallStart(call.time);
         return;
     }
@@ -299,8 +307,9 @@ void Analyzer::ApplyCall(const QueuedCall& call) {
     int64_t duration = 0;
     if (!caller.RecordSubCallTime(call.time, duration) || callee.Name().empty()) return;
     // Sub-calls are told apart by their exact name, as the records are.
-    const auto place = static_cast<uint32_t>(caller.SubCalls.size());
-    caller.AddSubCall(callee, entryIndex_.FindOrInsert(SubCallKey(caller, callee), place).first, duration);
+    uint64_t& places = *pairIndex_.Entry(PairKey(call.callee, call.caller), ~uint64_t{0}).first;
+    if (SubCallPlace(places) == kNoPlace) SetSubCallPlace(places, static_cast<uint32_t>(caller.SubCalls.size()));
+    caller.AddSubCall(callee, SubCallPlace(places), duration);
 }
 
 std::string Analyzer::BuildFunctionsReport(const ExtraSettings& settings, double totalTraceSeconds) {
@@ -330,7 +339,8 @@ void Analyzer::FreeAnalysisLists() {
     FunctionList.reset();
     functionIndex_.Clear();
     caseKeyIndex_ = {};
-    entryIndex_.Clear();
+    pairIndex_.Clear();
+    callerIndex_.Clear();
     queuedCalls_ = appliedCalls_ = 0;
     SqlList.reset();
     sqlIndex_.Clear();

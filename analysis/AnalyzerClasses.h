@@ -77,16 +77,20 @@ private:
     int shift_ = 64;  // 64 - log2 of the slot count
 };
 
-// Places of entries in the per-function lists, by a 64-bit key made of the
-// owner's number and the entry's: one flat table for all functions, so that
-// a lookup costs one probe into contiguous memory instead of a walk through
-// many small node-based maps.
+// Places of entries in the per-function lists, by a 64-bit key made of
+// numbers of functions: one flat table for all functions, so that a lookup
+// costs one probe into contiguous memory instead of a walk through many small
+// node-based maps. A key holds a 64-bit value (a place, or two).
 class EntryIndex {
 public:
-    // The place stored for key, or `next` stored for it when it is new.
+    // The value stored for key, or `initial` stored for it when it is new,
+    // and whether it is new. The value may be changed through the pointer
+    // until the next insertion.
+    std::pair<uint64_t*, bool> Entry(uint64_t key, uint64_t initial);
+    // The same for a place: the place stored for key, or `next`.
     std::pair<uint32_t, bool> FindOrInsert(uint64_t key, uint32_t next);
-    // The place stored for key, if any.
-    std::optional<uint32_t> Find(uint64_t key) const;
+    // The value stored for key, nullptr when none.
+    const uint64_t* Find(uint64_t key) const;
     // Asks the processor to fetch the slot where key is looked for first.
     void Prefetch(uint64_t key) const;
     void Clear();
@@ -95,7 +99,7 @@ private:
     static constexpr uint64_t kEmpty = ~uint64_t{0};
     struct Slot {
         uint64_t key = kEmpty;
-        uint32_t value = 0;
+        uint64_t value = 0;
     };
     void Grow();
     size_t Home(uint64_t key) const;
@@ -276,11 +280,11 @@ private:
         bool returned;
     };
     static constexpr size_t kCallLag = 16;  // calls between queueing and applying
+    static constexpr uint32_t kNoPlace = UINT32_MAX;
 
     TAnFunction& Function(size_t place) { return *(*FunctionList)[place]; }
     void Queue(const QueuedCall& call);
     void ApplyCall(const QueuedCall& call);
-    uint64_t EntryKey(const QueuedCall& call);
     void PrefetchEntry(const QueuedCall& call);
 
     std::array<QueuedCall, kCallLag> queue_{};
@@ -289,7 +293,11 @@ private:
 
     TextIndex functionIndex_;
     NameIndex caseKeyIndex_;  // NameCaseKey of a function name -> CaseKeyId
-    EntryIndex entryIndex_;   // (function, caller or callee) -> place in its list
+    // (callee, caller) -> the caller's place in the callee's Callers (low 32
+    // bits) and the callee's in the caller's SubCalls (high 32 bits), either
+    // kNoPlace until first needed. A call and its return touch one entry.
+    EntryIndex pairIndex_;
+    EntryIndex callerIndex_;  // (callee, caller's CaseKeyId) -> place in Callers
     TextIndex sqlIndex_;
     // Caller spellings met by each statement, exactly: a caller met again
     // costs one lookup instead of a search by the locale's comparison.
