@@ -7,11 +7,6 @@
 #define SIFTERON_X86 1
 #include <immintrin.h>
 #endif
-// 32-byte blocks where the stack can be aligned for them (not the 32-bit
-// Windows build).
-#if defined(__x86_64__) && !defined(_WIN32)
-#define SIFTERON_AVX2 1
-#endif
 
 namespace {
 
@@ -80,7 +75,6 @@ __attribute__((target("sse2"))) size_t FindLineEndBlocks(const char* data, size_
     return end;
 }
 
-#ifdef SIFTERON_AVX2
 // The same 32 bytes at a time; the last block may reach 31 bytes into the slack.
 __attribute__((target("avx2"))) size_t FindLineEndWideBlocks(const char* data, size_t from, size_t end,
                                                              TabPositions& tabs) {
@@ -104,15 +98,12 @@ __attribute__((target("avx2"))) size_t FindLineEndWideBlocks(const char* data, s
     }
     return end;
 }
-#endif
 
 using LineEndFinder = size_t (*)(const char*, size_t, size_t, TabPositions&);
 
 LineEndFinder ChooseLineEndFinder() {
     __builtin_cpu_init();
-#ifdef SIFTERON_AVX2
     if (__builtin_cpu_supports("avx2")) return FindLineEndWideBlocks;
-#endif
     if (__builtin_cpu_supports("sse2")) return FindLineEndBlocks;
     return FindLineEndPortable;
 }

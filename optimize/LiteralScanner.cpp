@@ -11,11 +11,6 @@
 #define SIFTERON_X86 1
 #include <immintrin.h>
 #endif
-// 32-byte blocks where the stack can be aligned for them (not the 32-bit
-// Windows build).
-#if defined(__x86_64__) && !defined(_WIN32)
-#define SIFTERON_AVX2 1
-#endif
 
 namespace {
 
@@ -200,9 +195,7 @@ void LiteralScanner::Build(std::string_view sample) {
     AssignBuckets(counts);
     usedBuckets_ = BucketsWithNews(0);
     blocks_ = ProcessorHas("ssse3");
-#ifdef SIFTERON_AVX2
     wideBlocks_ = ProcessorHas("avx2");
-#endif
     scan_ = ChooseScan();
 }
 
@@ -320,7 +313,6 @@ __attribute__((target("ssse3"))) uint32_t LiteralScanner::ScanBlocksOf(const cha
     return tags;
 }
 
-#ifdef SIFTERON_AVX2
 namespace {
 
 struct WidePositionTables {
@@ -378,13 +370,11 @@ __attribute__((target("avx2"))) uint32_t LiteralScanner::ScanWideBlocksOf(const 
     }
     return tags;
 }
-#endif  // SIFTERON_AVX2
 #endif  // SIFTERON_X86
 
 // The scan for this processor and fingerprint length, chosen once.
 LiteralScanner::ScanFunction LiteralScanner::ChooseScan() const {
 #ifdef SIFTERON_X86
-#ifdef SIFTERON_AVX2
     if (wideBlocks_) {
         switch (fingerprint_) {
             case 1: return &LiteralScanner::ScanWideBlocksOf<1>;
@@ -392,7 +382,6 @@ LiteralScanner::ScanFunction LiteralScanner::ChooseScan() const {
             default: return &LiteralScanner::ScanWideBlocksOf<3>;
         }
     }
-#endif
     if (blocks_) {
         switch (fingerprint_) {
             case 1: return &LiteralScanner::ScanBlocksOf<1>;

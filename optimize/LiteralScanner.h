@@ -75,7 +75,7 @@ private:
     size_t fingerprint_ = 0;  // bytes compared in the first step: 1 to 3
     size_t shortest_ = 0;
     bool blocks_ = false;      // the processor has SSSE3
-    bool wideBlocks_ = false;  // and AVX2, used where the build allows
+    bool wideBlocks_ = false;  // and AVX2
     ScanFunction scan_ = &LiteralScanner::ScanPortable;  // finds nothing until Build
     mutable std::string copy_;
 };
