@@ -5,8 +5,6 @@
 #include <climits>
 #include <cstring>
 
-#include "optimize/Bytes.h"
-
 #if defined(__x86_64__) || defined(__i386__)
 #define SIFTERON_X86 1
 #include <immintrin.h>
@@ -29,10 +27,13 @@ bool ProcessorHas(const char* feature) {
 
 void LiteralScanner::Add(std::string_view literal, uint32_t tags) {
     if (literal.empty()) return;
-    Literal entry{std::string(literal), tags, 0, 0};
-    const size_t headBytes = std::min<size_t>(4, literal.size());
-    std::memcpy(&entry.head, literal.data(), headBytes);
-    std::memset(&entry.headMask, 0xFF, headBytes);
+    Literal entry;
+    entry.text.assign(literal);
+    entry.tags = tags;
+    const size_t words = (literal.size() + 7) / 8;
+    entry.padded.assign(literal).resize(8 * words, '\0');
+    entry.mask.assign(literal.size(), '\xFF');
+    entry.mask.resize(8 * words, '\0');
     literals_.push_back(std::move(entry));
 }
 
@@ -204,7 +205,23 @@ void LiteralScanner::Build(std::string_view sample) {
 // `tags` are those found so far in the text: a literal that could add none
 // of its own is not compared again (a row of asterisks would otherwise be
 // compared at every one of its places).
-uint32_t LiteralScanner::Verify(const char* text, size_t size, size_t position, unsigned buckets,
+// Eight bytes at a time; the last word reaches up to 7 bytes past the
+// literal, into the text's readable slack, and its mask leaves them out.
+__attribute__((always_inline)) inline bool LiteralScanner::SameAsLiteral(const char* at, const Literal& literal) {
+    for (size_t i = 0; i < literal.padded.size(); i += 8) {
+        uint64_t text, wanted, mask;
+        std::memcpy(&text, at + i, 8);
+        std::memcpy(&wanted, literal.padded.data() + i, 8);
+        std::memcpy(&mask, literal.mask.data() + i, 8);
+        if (((text ^ wanted) & mask) != 0) return false;
+    }
+    return true;
+}
+
+// Inlined into the block scans, so that their tables stay in registers
+// across a candidate instead of being saved around a call.
+__attribute__((always_inline)) inline uint32_t LiteralScanner::Verify(const char* text, size_t size,
+                                                                      size_t position, unsigned buckets,
                                 uint32_t tags) const {
     while (buckets != 0) {
         const int bucket = __builtin_ctz(buckets);
@@ -214,18 +231,13 @@ uint32_t LiteralScanner::Verify(const char* text, size_t size, size_t position, 
             if ((literal.tags & ~tags) == 0 || position < literal.offset) continue;
             const size_t start = position - literal.offset;
             if (start + literal.text.size() > size) continue;
-            uint32_t head;
-            std::memcpy(&head, text + start, sizeof head);  // within the readable slack
-            if ((head & literal.headMask) == literal.head &&
-                SameBytes(text + start, literal.text.data(), literal.text.size())) {
-                tags |= literal.tags;
-            }
+            if (SameAsLiteral(text + start, literal)) tags |= literal.tags;
         }
     }
     return tags;
 }
 
-unsigned LiteralScanner::BucketsWithNews(uint32_t tags) const {
+__attribute__((always_inline)) inline unsigned LiteralScanner::BucketsWithNews(uint32_t tags) const {
     unsigned buckets = 0;
     for (int bucket = 0; bucket < kBuckets; ++bucket) {
         if ((bucketTags_[static_cast<size_t>(bucket)] & ~tags) != 0) buckets |= 1u << bucket;

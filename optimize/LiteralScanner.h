@@ -48,11 +48,12 @@ private:
 
     struct Literal {
         std::string text;
-        uint32_t tags;
-        uint32_t head;      // its first bytes (up to 4), for a quick test before the whole compare
-        uint32_t headMask;  // which bytes of `head` count
-        size_t offset = 0;  // where its fingerprint starts within it
+        uint32_t tags = 0;
+        size_t offset = 0;   // where its fingerprint starts within it
+        std::string padded;  // the text and NULs up to a multiple of 8 bytes
+        std::string mask;    // 0xFF for each byte of the text, 0 for the padding
     };
+    static bool SameAsLiteral(const char* at, const Literal& literal);
 
     void AssignBuckets(const RunCounts& counts);
     uint32_t Verify(const char* text, size_t size, size_t position, unsigned buckets, uint32_t tags) const;
