@@ -7,6 +7,8 @@
 // are rounded exactly from them.
 #include "analysis/AnalyzerClasses.h"
 
+#include <algorithm>
+
 #include "analysis/ReportFormat.h"
 
 namespace {
@@ -52,59 +54,6 @@ void TextIndex::Clear() {
     used_ = 0;
 }
 
-// Fibonacci hashing: the top bits of the product depend on every bit of the
-// key (lower bits would ignore the owner's number, which sits high, and pile
-// up every owner's entry for one callee in one probe run).
-size_t EntryIndex::Home(uint64_t key) const {
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
-}
-
-std::pair<uint64_t*, bool> EntryIndex::Entry(uint64_t key, uint64_t initial) {
-    if (2 * (used_ + 1) > slots_.size()) Grow();
-    const size_t mask = slots_.size() - 1;
-    size_t at = Home(key);
-    while (slots_[at].key != kEmpty) {
-        if (slots_[at].key == key) return {&slots_[at].value, false};
-        at = (at + 1) & mask;
-    }
-    slots_[at] = {key, initial};
-    ++used_;
-    return {&slots_[at].value, true};
-}
-
-std::pair<uint32_t, bool> EntryIndex::FindOrInsert(uint64_t key, uint32_t next) {
-    const auto [value, added] = Entry(key, next);
-    return {static_cast<uint32_t>(*value), added};
-}
-
-const uint64_t* EntryIndex::Find(uint64_t key) const {
-    if (slots_.empty()) return nullptr;
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = Home(key); slots_[at].key != kEmpty; at = (at + 1) & mask) {
-        if (slots_[at].key == key) return &slots_[at].value;
-    }
-    return nullptr;
-}
-
-void EntryIndex::Prefetch(uint64_t key) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[Home(key)]);
-}
-
-void EntryIndex::Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
-    shift_ = 64 - __builtin_ctzll(slots_.size());
-    used_ = 0;
-    for (const Slot& slot : old) {
-        if (slot.key != kEmpty) Entry(slot.key, slot.value);
-    }
-}
-
-void EntryIndex::Clear() {
-    slots_ = {};
-    used_ = 0;
-}
-
 // --- TAnFunction -----------------------------------------------------------
 
 void TAnFunction::RecordStart(TraceTime startTime, int level) {
@@ -117,14 +66,10 @@ void TAnFunction::RecordStart(TraceTime startTime, int level) {
 }
 
 // One entry per caller name ignoring letter case; the first one seen keeps
-// its spelling.
-void TAnFunction::CountCaller(const TAnFunction& caller, uint32_t place) {
-    if (place < Callers.size()) {
-        ++CallerCounts[place];
-        return;
-    }
+// its spelling. Its count comes from the analysis.
+void TAnFunction::AddCaller(const TAnFunction& caller) {
     Callers.push_back(caller.Name());
-    CallerCounts.push_back(1);
+    CallerCounts.push_back(0);
 }
 
 void TAnFunction::RecordReturn(TraceTime returnTime, int level) {
@@ -144,15 +89,6 @@ bool TAnFunction::RecordSubCallTime(TraceTime returnTime, int64_t& duration) {
     duration = DurationMs(LastSubStart, returnTime);
     SubCallsTime += duration;
     return true;
-}
-
-void TAnFunction::AddSubCall(const TAnFunction& callee, uint32_t place, int64_t duration) {
-    if (place < SubCalls.size()) {
-        ++SubCalls[place].Calls;
-        SubCalls[place].Time += duration;
-        return;
-    }
-    SubCalls.push_back(TSubCallInfo{callee.Name(), 1, duration});
 }
 
 std::string TAnFunction::ReportBlock(const ExtraSettings& settings, double totalTraceSeconds) {
@@ -224,12 +160,6 @@ uint64_t CallerKey(const TAnFunction& callee, const TAnFunction& caller) {
     return (uint64_t{callee.Id} << 32) | caller.CaseKeyId;
 }
 
-// The two places of a pair entry.
-uint32_t CallerPlace(uint64_t places) { return static_cast<uint32_t>(places); }
-uint32_t SubCallPlace(uint64_t places) { return static_cast<uint32_t>(places >> 32); }
-void SetCallerPlace(uint64_t& places, uint32_t place) { places = (places & ~uint64_t{UINT32_MAX}) | place; }
-void SetSubCallPlace(uint64_t& places, uint32_t place) { places = (places & UINT32_MAX) | (uint64_t{place} << 32); }
-
 }  // namespace
 
 void Analyzer::FunctionCallStarted(std::string_view name, std::string_view callerName, TraceTime startTime,
@@ -237,7 +167,7 @@ void Analyzer::FunctionCallStarted(std::string_view name, std::string_view calle
     ApplyQueuedCalls();
     const auto callee = static_cast<uint32_t>(FindOrAddFunction(name));
     const uint32_t caller = callerName.empty() ? kNoFunction : static_cast<uint32_t>(FindOrAddFunction(callerName));
-    ApplyCall({startTime, callee, caller, level, false});
+    ApplyCall({startTime, callee, caller, level, false}, true);
 }
 
 void Analyzer::FunctionCallReturned(std::string_view name, std::string_view callerName, TraceTime returnTime,
@@ -245,7 +175,7 @@ void Analyzer::FunctionCallReturned(std::string_view name, std::string_view call
     ApplyQueuedCalls();
     const auto callee = static_cast<uint32_t>(FindOrAddFunction(name));
     const uint32_t caller = callerName.empty() ? kNoFunction : static_cast<uint32_t>(FindOrAddFunction(callerName));
-    ApplyCall({returnTime, callee, caller, level, true});
+    ApplyCall({returnTime, callee, caller, level, true}, true);
 }
 
 void Analyzer::QueueCallStarted(uint32_t callee, uint32_t caller, TraceTime startTime, uint8_t level) {
@@ -258,46 +188,38 @@ void Analyzer::QueueCallReturned(uint32_t callee, uint32_t caller, TraceTime ret
 
 // A call waits kCallLag calls. Its index slot is fetched when it is queued,
 // its list entry halfway, when the slot has arrived and names the entry.
+// A call waits kCallLag calls; its pair's entry is fetched meanwhile.
 void Analyzer::Queue(const QueuedCall& call) {
-    if (queuedCalls_ - appliedCalls_ == kCallLag) ApplyCall(queue_[appliedCalls_++ % kCallLag]);
+    if (queuedCalls_ - appliedCalls_ == kCallLag) ApplyCall(queue_[appliedCalls_++ % kCallLag], false);
     queue_[queuedCalls_++ % kCallLag] = call;
     __builtin_prefetch(&Function(call.callee));
     if (call.caller != kNoFunction) pairIndex_.Prefetch(PairKey(call.callee, call.caller));
-    if (queuedCalls_ - appliedCalls_ > kCallLag / 2) PrefetchEntry(queue_[(queuedCalls_ - kCallLag / 2 - 1) % kCallLag]);
 }
 
 void Analyzer::ApplyQueuedCalls() {
-    while (appliedCalls_ < queuedCalls_) ApplyCall(queue_[appliedCalls_++ % kCallLag]);
+    while (appliedCalls_ < queuedCalls_) ApplyCall(queue_[appliedCalls_++ % kCallLag], false);
+    if (countsUnsettled_) SettleCounts();
 }
 
-// The list entry a call touches: the caller in the callee's Callers, the
-// callee in the caller's SubCalls for a return.
-void Analyzer::PrefetchEntry(const QueuedCall& call) {
-    if (call.caller == kNoFunction) return;
-    const uint64_t* places = pairIndex_.Find(PairKey(call.callee, call.caller));
-    if (places == nullptr) return;
-    if (call.returned) {
-        const std::vector<TSubCallInfo>& subCalls = Function(call.caller).SubCalls;
-        if (SubCallPlace(*places) < subCalls.size()) __builtin_prefetch(&subCalls[SubCallPlace(*places)]);
-    } else {
-        const std::vector<int32_t>& counts = Function(call.callee).CallerCounts;
-        if (CallerPlace(*places) < counts.size()) __builtin_prefetch(&counts[CallerPlace(*places)]);
-    }
-}
-
-void Analyzer::ApplyCall(const QueuedCall& call) {
+void Analyzer::ApplyCall(const QueuedCall& call, bool direct) {
     TAnFunction& callee = Function(call.callee);
     if (!call.returned) {
         callee.RecordStart(call.time, call.level);
         if (call.caller == kNoFunction) return;
         TAnFunction& caller = Function(call.caller);
-        uint64_t& places = *pairIndex_.Entry(PairKey(call.callee, call.caller), ~uint64_t{0}).first;
-        if (CallerPlace(places) == kNoPlace) {
+        PairCounts& pair = *pairIndex_.Entry(PairKey(call.callee, call.caller), PairCounts{}).first;
+        if (pair.callerPlace == PairCounts::kNoPlace) {
             // Callers are told apart without regard to case: spellings share a place.
             const auto next = static_cast<uint32_t>(callee.Callers.size());
-            SetCallerPlace(places, callerIndex_.FindOrInsert(CallerKey(callee, caller), next).first);
+            pair.callerPlace = callerIndex_.FindOrInsert(CallerKey(callee, caller), next).first;
+            if (pair.callerPlace == next) callee.AddCaller(caller);
         }
-        callee.CountCaller(caller, CallerPlace(places));
+        ++pair.calls;
+        if (direct) {
+            ++callee.CallerCounts[pair.callerPlace];
+        } else {
+            countsUnsettled_ = true;
+        }
         caller.RecordSubCallStart(call.time);
         return;
     }
@@ -307,9 +229,37 @@ void Analyzer::ApplyCall(const QueuedCall& call) {
     int64_t duration = 0;
     if (!caller.RecordSubCallTime(call.time, duration) || callee.Name().empty()) return;
     // Sub-calls are told apart by their exact name, as the records are.
-    uint64_t& places = *pairIndex_.Entry(PairKey(call.callee, call.caller), ~uint64_t{0}).first;
-    if (SubCallPlace(places) == kNoPlace) SetSubCallPlace(places, static_cast<uint32_t>(caller.SubCalls.size()));
-    caller.AddSubCall(callee, SubCallPlace(places), duration);
+    PairCounts& pair = *pairIndex_.Entry(PairKey(call.callee, call.caller), PairCounts{}).first;
+    if (pair.subCallPlace == PairCounts::kNoPlace) {
+        pair.subCallPlace = static_cast<uint32_t>(caller.SubCalls.size());
+        caller.SubCalls.push_back(TSubCallInfo{callee.Name(), 0, 0});
+    }
+    ++pair.returns;
+    pair.time += duration;
+    if (direct) {
+        caller.SubCalls[pair.subCallPlace].Calls = pair.returns;
+        caller.SubCalls[pair.subCallPlace].Time = pair.time;
+    } else {
+        countsUnsettled_ = true;
+    }
+}
+
+// The lists get the counts the pairs hold; spellings of a caller that differ
+// only in case add up in one entry.
+void Analyzer::SettleCounts() {
+    for (const std::unique_ptr<TAnFunction>& function : *FunctionList) {
+        std::fill(function->CallerCounts.begin(), function->CallerCounts.end(), 0);
+    }
+    pairIndex_.ForEach([this](uint64_t key, const PairCounts& pair) {
+        TAnFunction& callee = Function(static_cast<size_t>(key >> 32));
+        TAnFunction& caller = Function(static_cast<size_t>(key & UINT32_MAX));
+        if (pair.callerPlace != PairCounts::kNoPlace) callee.CallerCounts[pair.callerPlace] += pair.calls;
+        if (pair.subCallPlace != PairCounts::kNoPlace) {
+            caller.SubCalls[pair.subCallPlace].Calls = pair.returns;
+            caller.SubCalls[pair.subCallPlace].Time = pair.time;
+        }
+    });
+    countsUnsettled_ = false;
 }
 
 std::string Analyzer::BuildFunctionsReport(const ExtraSettings& settings, double totalTraceSeconds) {
@@ -342,6 +292,7 @@ void Analyzer::FreeAnalysisLists() {
     pairIndex_.Clear();
     callerIndex_.Clear();
     queuedCalls_ = appliedCalls_ = 0;
+    countsUnsettled_ = false;
     SqlList.reset();
     sqlIndex_.Clear();
     spellingIndex_ = {};

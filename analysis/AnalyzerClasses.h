@@ -77,36 +77,97 @@ private:
     int shift_ = 64;  // 64 - log2 of the slot count
 };
 
-// Places of entries in the per-function lists, by a 64-bit key made of
-// numbers of functions: one flat table for all functions, so that a lookup
-// costs one probe into contiguous memory instead of a walk through many small
-// node-based maps. A key holds a 64-bit value (a place, or two).
-class EntryIndex {
+// Values by a 64-bit key made of numbers of functions: one flat table for all
+// functions, so that a lookup costs one probe into contiguous memory instead
+// of a walk through many small node-based maps.
+template <class Value>
+class FlatIndex {
 public:
     // The value stored for key, or `initial` stored for it when it is new,
     // and whether it is new. The value may be changed through the pointer
     // until the next insertion.
-    std::pair<uint64_t*, bool> Entry(uint64_t key, uint64_t initial);
-    // The same for a place: the place stored for key, or `next`.
-    std::pair<uint32_t, bool> FindOrInsert(uint64_t key, uint32_t next);
+    std::pair<Value*, bool> Entry(uint64_t key, const Value& initial) {
+        if (2 * (used_ + 1) > slots_.size()) Grow();
+        const size_t mask = slots_.size() - 1;
+        size_t at = Home(key);
+        while (slots_[at].key != kEmpty) {
+            if (slots_[at].key == key) return {&slots_[at].value, false};
+            at = (at + 1) & mask;
+        }
+        slots_[at] = {key, initial};
+        ++used_;
+        return {&slots_[at].value, true};
+    }
     // The value stored for key, nullptr when none.
-    const uint64_t* Find(uint64_t key) const;
+    const Value* Find(uint64_t key) const {
+        if (slots_.empty()) return nullptr;
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = Home(key); slots_[at].key != kEmpty; at = (at + 1) & mask) {
+            if (slots_[at].key == key) return &slots_[at].value;
+        }
+        return nullptr;
+    }
     // Asks the processor to fetch the slot where key is looked for first.
-    void Prefetch(uint64_t key) const;
-    void Clear();
+    void Prefetch(uint64_t key) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[Home(key)]);
+    }
+    // Calls f(key, value) for every entry.
+    template <class F>
+    void ForEach(const F& f) {
+        for (Slot& slot : slots_) {
+            if (slot.key != kEmpty) f(slot.key, slot.value);
+        }
+    }
+    void Clear() {
+        slots_ = {};
+        used_ = 0;
+    }
 
 private:
     static constexpr uint64_t kEmpty = ~uint64_t{0};
     struct Slot {
         uint64_t key = kEmpty;
-        uint64_t value = 0;
+        Value value{};
     };
-    void Grow();
-    size_t Home(uint64_t key) const;
+    // Fibonacci hashing: the top bits of the product depend on every bit of
+    // the key (lower bits would ignore the high half of the key).
+    size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+        shift_ = 64 - __builtin_ctzll(slots_.size());
+        used_ = 0;
+        for (const Slot& slot : old) {
+            if (slot.key != kEmpty) Entry(slot.key, slot.value);
+        }
+    }
 
     std::vector<Slot> slots_;
     size_t used_ = 0;
     int shift_ = 64;  // 64 - log2 of the slot count
+};
+
+// Places in the per-function and per-statement lists.
+class EntryIndex : public FlatIndex<uint32_t> {
+public:
+    // The place stored for key, or `next` stored for it when it is new.
+    std::pair<uint32_t, bool> FindOrInsert(uint64_t key, uint32_t next) {
+        const auto [value, added] = Entry(key, next);
+        return {*value, added};
+    }
+};
+
+// What the pass counts for one caller-callee pair, with the places of the
+// pair in the callee's Callers and the caller's SubCalls (kNoPlace until
+// first needed). A call and its return touch this one entry; the lists get
+// the counts when the records are read.
+struct PairCounts {
+    static constexpr uint32_t kNoPlace = UINT32_MAX;
+    uint32_t callerPlace = kNoPlace;
+    uint32_t subCallPlace = kNoPlace;
+    int32_t calls = 0;     // calls of the callee from the caller
+    int32_t returns = 0;   // their returns that entered a sub-call time
+    int64_t time = 0;      // milliseconds of those
 };
 
 // A function called directly by the owning TAnFunction.
@@ -127,16 +188,15 @@ public:
     TAnFunction(std::string name, uint32_t id, uint32_t caseKeyId)
         : Name_(std::move(name)), Id(id), CaseKeyId(caseKeyId) {}
 
-    // The steps of a start and a return. The caller's entry in Callers and
-    // the callee's in SubCalls are found through the Analyzer's index and
-    // handed in as their place (a new place is one past the list's end).
+    // The steps of a start and a return. The entries of Callers and SubCalls
+    // are found and counted by the Analyzer, which counts per caller-callee
+    // pair.
     void RecordStart(TraceTime startTime, int level);
-    void CountCaller(const TAnFunction& caller, uint32_t place);
+    void AddCaller(const TAnFunction& caller);
     void RecordReturn(TraceTime returnTime, int level);
     void RecordSubCallStart(TraceTime startTime);
     // Returns false when the return adds nothing (no start or no time).
     bool RecordSubCallTime(TraceTime returnTime, int64_t& duration);
-    void AddSubCall(const TAnFunction& callee, uint32_t place, int64_t duration);
 
     // The function's block of the functions report; empty when it has no
     // calls or is suppressed as fast (which sets NoImpact).
@@ -280,12 +340,12 @@ private:
         bool returned;
     };
     static constexpr size_t kCallLag = 16;  // calls between queueing and applying
-    static constexpr uint32_t kNoPlace = UINT32_MAX;
 
     TAnFunction& Function(size_t place) { return *(*FunctionList)[place]; }
     void Queue(const QueuedCall& call);
-    void ApplyCall(const QueuedCall& call);
-    void PrefetchEntry(const QueuedCall& call);
+    // `direct`: the lists get the counts at once; otherwise when next read.
+    void ApplyCall(const QueuedCall& call, bool direct);
+    void SettleCounts();
 
     std::array<QueuedCall, kCallLag> queue_{};
     size_t queuedCalls_ = 0;   // calls queued so far
@@ -293,10 +353,8 @@ private:
 
     TextIndex functionIndex_;
     NameIndex caseKeyIndex_;  // NameCaseKey of a function name -> CaseKeyId
-    // (callee, caller) -> the caller's place in the callee's Callers (low 32
-    // bits) and the callee's in the caller's SubCalls (high 32 bits), either
-    // kNoPlace until first needed. A call and its return touch one entry.
-    EntryIndex pairIndex_;
+    FlatIndex<PairCounts> pairIndex_;  // (callee, caller) -> their counts
+    bool countsUnsettled_ = false;     // pairIndex_ holds counts the lists lack
     EntryIndex callerIndex_;  // (callee, caller's CaseKeyId) -> place in Callers
     TextIndex sqlIndex_;
     // Caller spellings met by each statement, exactly: a caller met again

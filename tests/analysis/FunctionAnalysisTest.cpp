@@ -334,8 +334,10 @@ TEST(FunctionAnalysis, QueuedCallsMatchDirectCalls) {
     };
     std::vector<Step> steps;
     for (int i = 0; i < 300; ++i) {
-        const std::string outer = "Outer" + std::to_string(i % 7);
-        const std::string inner = (i % 3 == 0 ? "INNER" : "Inner") + std::to_string(i % 11);
+        // Each function is called by both spellings of its callers, which
+        // share one entry of its Callers, and under both spellings itself.
+        const std::string outer = ((i / 35) % 2 == 0 ? "Outer" : "OUTER") + std::to_string(i % 7);
+        const std::string inner = ((i / 70) % 2 == 0 ? "Inner" : "INNER") + std::to_string(i % 5);
         const std::string second = std::to_string(10 + i % 50);
         steps.push_back({false, outer, i % 5 == 0 ? "" : "Main", "10:00:" + second + ".000", 1});
         steps.push_back({false, inner, outer, "10:00:" + second + ".100", 2});
