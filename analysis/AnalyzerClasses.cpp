@@ -154,7 +154,7 @@ size_t Analyzer::FindOrAddFunction(std::string_view name) {
 namespace {
 
 // Keys of the entry indexes: the callee's number and the caller's, or the
-// key its letter case aside.
+// callee's number and the number of the caller's case-folded name.
 uint64_t PairKey(uint32_t callee, uint32_t caller) { return (uint64_t{callee} << 32) | caller; }
 uint64_t CallerKey(const TAnFunction& callee, const TAnFunction& caller) {
     return (uint64_t{callee.Id} << 32) | caller.CaseKeyId;
@@ -186,8 +186,6 @@ void Analyzer::QueueCallReturned(uint32_t callee, uint32_t caller, TraceTime ret
     Queue({returnTime, callee, caller, level, true});
 }
 
-// A call waits kCallLag calls. Its index slot is fetched when it is queued,
-// its list entry halfway, when the slot has arrived and names the entry.
 // A call waits kCallLag calls; its pair's entry is fetched meanwhile.
 void Analyzer::Queue(const QueuedCall& call) {
     if (queuedCalls_ - appliedCalls_ == kCallLag) ApplyCall(queue_[appliedCalls_++ % kCallLag], false);
