@@ -127,7 +127,7 @@ private:
     static constexpr uint64_t kEmpty = ~uint64_t{0};
     struct Slot {
         uint64_t key = kEmpty;
-        Value value{};
+        [[no_unique_address]] Value value{};  // a set's empty value takes no room
     };
     // Fibonacci hashing: the top bits of the product depend on every bit of
     // the key (lower bits would ignore the high half of the key).
@@ -360,5 +360,11 @@ private:
     // Caller spellings met by each statement, exactly: a caller met again
     // costs one lookup instead of a search by the locale's comparison.
     NameIndex spellingIndex_;
-    EntryIndex spellingsSeen_;
+    struct Seen {};
+    FlatIndex<Seen> spellingsSeen_;  // (statement, spelling) pairs met
+    // The spelling last looked up: a statement's executions often come from
+    // the function of the one before.
+    std::string lastSpellingName_;
+    uint32_t lastSpelling_ = 0;
+    bool hasLastSpelling_ = false;
 };

@@ -246,8 +246,12 @@ void Analyzer::SqlStatementExecuted(std::string_view key, std::string_view calle
     if (collectCallers) {
         // A spelling this statement has met before adds nothing to Callers.
         const std::string_view name = callerName.empty() ? kNoCallerName : callerName;
-        const auto spelling = FindOrInsert(spellingIndex_, name, spellingIndex_.size()).first;
-        collectCallers = spellingsSeen_.FindOrInsert((uint64_t{place} << 32) | spelling, 0).second;
+        if (!hasLastSpelling_ || name != lastSpellingName_) {
+            lastSpelling_ = static_cast<uint32_t>(FindOrInsert(spellingIndex_, name, spellingIndex_.size()).first);
+            lastSpellingName_.assign(name);
+            hasLastSpelling_ = true;
+        }
+        collectCallers = spellingsSeen_.Entry((uint64_t{place} << 32) | lastSpelling_, Seen{}).second;
     }
     (*SqlList)[place]->RecordExecution(startTime, endTime, callerName, fetched, collectCallers);
 }
