@@ -40,7 +40,8 @@ void ExpectAllAgree(const LiteralScanner& scanner, const std::vector<Tagged>& li
 TEST(LiteralScanner, FindsMarkersAndPatternsAnywhere) {
     const std::vector<Tagged> literals{
         {"Calling Business function", 1}, {"Return value is", 2}, {"SELECT ", 4}, {"Entering JDB_", 8},
-        {"Exiting JDB_", 8}, {std::string(82, '*'), 16}, {"ab", 32}, {"", 64}};
+        {"Exiting JDB_", 8}, {std::string(82, '*'), 16}, {"ab", 32}, {"", 64},
+        {"*** Start dumping data structure for business function", 128}};
     const LiteralScanner scanner = Make(literals);
     const std::vector<std::string> lines{
         "",
@@ -58,6 +59,11 @@ TEST(LiteralScanner, FindsMarkersAndPatternsAnywhere) {
         std::string(15, 'x') + "Return value is",  // ends exactly at a block boundary
         std::string(16, 'x') + "SELECT ",
         std::string(17, 'x') + "SELECT",
+        // A row of asterisks is a candidate at each of its places; the
+        // dump start marker must still be found after it, or before it.
+        std::string(90, '*') + " *** Start dumping data structure for business function B",
+        "*** Start dumping data structure for business function B " + std::string(82, '*'),
+        std::string(82, '*') + "*** Start dumping data structure for business functio",
     };
     for (const std::string& line : lines) ExpectAllAgree(scanner, literals, line);
 }
