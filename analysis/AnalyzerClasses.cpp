@@ -295,6 +295,6 @@ void Analyzer::FreeAnalysisLists() {
     sqlIndex_.Clear();
     spellingIndex_ = {};
     spellingsSeen_.Clear();
-    hasLastSpelling_ = false;
+    lastSpellingName_.clear();
     Pending = PendingStatement{};
 }

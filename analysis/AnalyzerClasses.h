@@ -364,7 +364,6 @@ private:
     FlatIndex<Seen> spellingsSeen_;  // (statement, spelling) pairs met
     // The spelling last looked up: a statement's executions often come from
     // the function of the one before.
-    std::string lastSpellingName_;
+    std::string lastSpellingName_;  // empty before the first
     uint32_t lastSpelling_ = 0;
-    bool hasLastSpelling_ = false;
 };

@@ -246,10 +246,9 @@ void Analyzer::SqlStatementExecuted(std::string_view key, std::string_view calle
     if (collectCallers) {
         // A spelling this statement has met before adds nothing to Callers.
         const std::string_view name = callerName.empty() ? kNoCallerName : callerName;
-        if (!hasLastSpelling_ || name != lastSpellingName_) {
+        if (name != lastSpellingName_) {  // never empty: an empty one is "_main_"
             lastSpelling_ = static_cast<uint32_t>(FindOrInsert(spellingIndex_, name, spellingIndex_.size()).first);
             lastSpellingName_.assign(name);
-            hasLastSpelling_ = true;
         }
         collectCallers = spellingsSeen_.Entry((uint64_t{place} << 32) | lastSpelling_, Seen{}).second;
     }

@@ -35,6 +35,16 @@ struct TabPositions {
             second = static_cast<int>(position);
         }
     }
+    // The TABs of a block at `from` (a bit each), those before the block's
+    // first line end (`ends`, 0 when none) and before `end`.
+    void NoteBlock(uint32_t tabMask, uint32_t ends, size_t from, size_t end) {
+        if (ends != 0) tabMask &= (uint32_t{1} << __builtin_ctz(ends)) - 1;
+        while (tabMask != 0 && !Complete()) {
+            const size_t at = from + static_cast<size_t>(__builtin_ctz(tabMask));
+            if (at < end) Note(at);
+            tabMask &= tabMask - 1;
+        }
+    }
 };
 
 size_t FindLineEndPortable(const char* data, size_t from, size_t end, TabPositions& tabs) {
@@ -61,15 +71,7 @@ __attribute__((target("sse2"))) size_t FindLineEndBlocks(const char* data, size_
         const __m128i small = _mm_cmpeq_epi8(_mm_min_epu8(bytes, thirteen), bytes);
         const __m128i isTab = _mm_cmpeq_epi8(bytes, tab);
         const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(isTab, small)));
-        if (!tabs.Complete()) {
-            auto tabMask = static_cast<unsigned>(_mm_movemask_epi8(isTab));
-            if (ends != 0) tabMask &= (1u << __builtin_ctz(ends)) - 1;  // only TABs before the end
-            while (tabMask != 0 && !tabs.Complete()) {
-                const size_t at = from + static_cast<size_t>(__builtin_ctz(tabMask));
-                if (at < end) tabs.Note(at);
-                tabMask &= tabMask - 1;
-            }
-        }
+        if (!tabs.Complete()) tabs.NoteBlock(static_cast<uint32_t>(_mm_movemask_epi8(isTab)), ends, from, end);
         if (ends != 0) return std::min(end, from + static_cast<size_t>(__builtin_ctz(ends)));
     }
     return end;
@@ -85,15 +87,7 @@ __attribute__((target("avx2"))) size_t FindLineEndWideBlocks(const char* data, s
         const __m256i small = _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, thirteen), bytes);
         const __m256i isTab = _mm256_cmpeq_epi8(bytes, tab);
         const auto ends = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_andnot_si256(isTab, small)));
-        if (!tabs.Complete()) {
-            auto tabMask = static_cast<uint32_t>(_mm256_movemask_epi8(isTab));
-            if (ends != 0) tabMask &= (uint32_t{1} << __builtin_ctz(ends)) - 1;  // only TABs before the end
-            while (tabMask != 0 && !tabs.Complete()) {
-                const size_t at = from + static_cast<size_t>(__builtin_ctz(tabMask));
-                if (at < end) tabs.Note(at);
-                tabMask &= tabMask - 1;
-            }
-        }
+        if (!tabs.Complete()) tabs.NoteBlock(static_cast<uint32_t>(_mm256_movemask_epi8(isTab)), ends, from, end);
         if (ends != 0) return std::min(end, from + static_cast<size_t>(__builtin_ctz(ends)));
     }
     return end;

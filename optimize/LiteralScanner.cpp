@@ -10,21 +10,6 @@
 #include <immintrin.h>
 #endif
 
-namespace {
-
-bool ProcessorHas(const char* feature) {
-#ifdef SIFTERON_X86
-    __builtin_cpu_init();
-    if (std::strcmp(feature, "avx2") == 0) return __builtin_cpu_supports("avx2") != 0;
-    return __builtin_cpu_supports("ssse3") != 0;
-#else
-    (void)feature;
-    return false;
-#endif
-}
-
-}  // namespace
-
 void LiteralScanner::Add(std::string_view literal, uint32_t tags) {
     if (literal.empty()) return;
     Literal entry;
@@ -195,16 +180,9 @@ void LiteralScanner::Build(std::string_view sample) {
 
     AssignBuckets(counts);
     usedBuckets_ = BucketsWithNews(0);
-    blocks_ = ProcessorHas("ssse3");
-    wideBlocks_ = ProcessorHas("avx2");
     scan_ = ChooseScan();
 }
 
-// `position` is where a fingerprint of the buckets may stand; each literal of
-// those buckets would start its own offset before it.
-// `tags` are those found so far in the text: a literal that could add none
-// of its own is not compared again (a row of asterisks would otherwise be
-// compared at every one of its places).
 // Eight bytes at a time; the last word reaches up to 7 bytes past the
 // literal, into the text's readable slack, and its mask leaves them out.
 __attribute__((always_inline)) inline bool LiteralScanner::SameAsLiteral(const char* at, const Literal& literal) {
@@ -218,11 +196,18 @@ __attribute__((always_inline)) inline bool LiteralScanner::SameAsLiteral(const c
     return true;
 }
 
-// Inlined into the block scans, so that their tables stay in registers
-// across a candidate instead of being saved around a call.
-__attribute__((always_inline)) inline uint32_t LiteralScanner::Verify(const char* text, size_t size,
-                                                                      size_t position, unsigned buckets,
-                                uint32_t tags) const {
+// `position` is where a fingerprint of the buckets may stand; each literal of
+// those buckets would start its own offset before it. `tags` are those found
+// so far in the text: a literal that could add none of its own is not
+// compared again (a row of asterisks would otherwise be compared at every one
+// of its places), and `wanted` keeps only the buckets with something left to
+// find. Inlined into the scans, so that the block loops keep their tables in
+// registers across a candidate instead of saving them around a call.
+__attribute__((always_inline)) inline void LiteralScanner::Verify(const char* text, size_t size, size_t position,
+                                                                  unsigned buckets, uint32_t& tags,
+                                                                  unsigned& wanted) const {
+    const uint32_t before = tags;
+    buckets &= wanted;
     while (buckets != 0) {
         const int bucket = __builtin_ctz(buckets);
         buckets &= buckets - 1;
@@ -234,7 +219,19 @@ __attribute__((always_inline)) inline uint32_t LiteralScanner::Verify(const char
             if (SameAsLiteral(text + start, literal)) tags |= literal.tags;
         }
     }
-    return tags;
+    if (tags != before) wanted = BucketsWithNews(tags);
+}
+
+// The candidates of one block: a bit in `positions` for each place from
+// `block` on, `found[j]` the buckets of place block + j.
+__attribute__((always_inline)) inline void LiteralScanner::VerifyBlock(const char* text, size_t size, size_t block,
+                                                                       uint32_t positions, const uint8_t* found,
+                                                                       uint32_t& tags, unsigned& wanted) const {
+    while (positions != 0) {
+        const int j = __builtin_ctz(positions);
+        positions &= positions - 1;
+        Verify(text, size, block + static_cast<size_t>(j), found[j], tags, wanted);
+    }
 }
 
 __attribute__((always_inline)) inline unsigned LiteralScanner::BucketsWithNews(uint32_t tags) const {
@@ -256,10 +253,7 @@ uint32_t LiteralScanner::ScanPortable(const char* text, size_t size) const {
             const auto byte = static_cast<unsigned char>(text[position + k]);
             buckets &= lo_[k][byte & 15] & hi_[k][byte >> 4];
         }
-        if (buckets == 0) continue;
-        const uint32_t before = tags;
-        tags = Verify(text, size, position, buckets, tags);
-        if (tags != before) wanted = BucketsWithNews(tags);
+        if (buckets != 0) Verify(text, size, position, buckets, tags, wanted);
     }
     return tags;
 }
@@ -313,13 +307,7 @@ __attribute__((target("ssse3"))) uint32_t LiteralScanner::ScanBlocksOf(const cha
         if (lastStart - block < 15) positions &= (2u << (lastStart - block)) - 1;
         alignas(16) uint8_t found[16];
         _mm_store_si128(reinterpret_cast<__m128i*>(found), candidates);
-        while (positions != 0) {
-            const int j = __builtin_ctz(positions);
-            positions &= positions - 1;
-            const uint32_t before = tags;
-            tags = Verify(text, size, block + static_cast<size_t>(j), found[j] & wanted, tags);
-            if (tags != before) wanted = BucketsWithNews(tags);
-        }
+        VerifyBlock(text, size, block, positions, found, tags, wanted);
         if (wanted == 0) break;
     }
     return tags;
@@ -371,13 +359,7 @@ __attribute__((target("avx2"))) uint32_t LiteralScanner::ScanWideBlocksOf(const 
         if (lastStart - block < 31) positions &= (uint32_t{2} << (lastStart - block)) - 1;
         alignas(32) uint8_t found[32];
         _mm256_store_si256(reinterpret_cast<__m256i*>(found), candidates);
-        while (positions != 0) {
-            const int j = __builtin_ctz(positions);
-            positions &= positions - 1;
-            const uint32_t before = tags;
-            tags = Verify(text, size, block + static_cast<size_t>(j), found[j] & wanted, tags);
-            if (tags != before) wanted = BucketsWithNews(tags);
-        }
+        VerifyBlock(text, size, block, positions, found, tags, wanted);
         if (wanted == 0) break;
     }
     return tags;
@@ -387,14 +369,15 @@ __attribute__((target("avx2"))) uint32_t LiteralScanner::ScanWideBlocksOf(const 
 // The scan for this processor and fingerprint length, chosen once.
 LiteralScanner::ScanFunction LiteralScanner::ChooseScan() const {
 #ifdef SIFTERON_X86
-    if (wideBlocks_) {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
         switch (fingerprint_) {
             case 1: return &LiteralScanner::ScanWideBlocksOf<1>;
             case 2: return &LiteralScanner::ScanWideBlocksOf<2>;
             default: return &LiteralScanner::ScanWideBlocksOf<3>;
         }
     }
-    if (blocks_) {
+    if (__builtin_cpu_supports("ssse3")) {
         switch (fingerprint_) {
             case 1: return &LiteralScanner::ScanBlocksOf<1>;
             case 2: return &LiteralScanner::ScanBlocksOf<2>;

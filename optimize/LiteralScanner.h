@@ -56,7 +56,10 @@ private:
     static bool SameAsLiteral(const char* at, const Literal& literal);
 
     void AssignBuckets(const RunCounts& counts);
-    uint32_t Verify(const char* text, size_t size, size_t position, unsigned buckets, uint32_t tags) const;
+    void Verify(const char* text, size_t size, size_t position, unsigned buckets, uint32_t& tags,
+                unsigned& wanted) const;
+    void VerifyBlock(const char* text, size_t size, size_t block, uint32_t positions, const uint8_t* found,
+                     uint32_t& tags, unsigned& wanted) const;
     // The buckets with a literal that would add a tag not in `tags`.
     unsigned BucketsWithNews(uint32_t tags) const;
     using ScanFunction = uint32_t (LiteralScanner::*)(const char* text, size_t size) const;
@@ -75,8 +78,6 @@ private:
     alignas(16) uint8_t hi_[kMaxFingerprint][16] = {};
     size_t fingerprint_ = 0;  // bytes compared in the first step: 1 to 3
     size_t shortest_ = 0;
-    bool blocks_ = false;      // the processor has SSSE3
-    bool wideBlocks_ = false;  // and AVX2
     ScanFunction scan_ = &LiteralScanner::ScanPortable;  // finds nothing until Build
     mutable std::string copy_;
 };

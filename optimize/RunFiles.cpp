@@ -1,7 +1,6 @@
 #include "optimize/RunFiles.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "app/FileSystem.h"
 #include "optimize/Bytes.h"
