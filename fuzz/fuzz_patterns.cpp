@@ -79,5 +79,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(scanner.Scan(padded.data(), line.size()) == expected, "a scan finds the patterns the line contains", line);
     Require(scanner.ScanPortable(padded.data(), line.size()) == expected, "so does the portable scan", line);
     Require(scanner.ScanCopy(line) == expected, "so does a scan of a copy", line);
+
+    // Scanning a line while its end is looked for finds the end the line-end
+    // search finds and what a plain search finds before it.
+    TabPositions expectedTabs;
+    const size_t end = FindLineEnd(padded.data(), 0, line.size(), expectedTabs);
+    uint32_t inLine = 0;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const std::string& pattern = (*list)[i];
+        if (!pattern.empty() && std::string_view(line).substr(0, end).find(pattern) != std::string_view::npos) {
+            inLine |= 1u << (i % 32);
+        }
+    }
+    TabPositions tabs;
+    uint32_t tags = 0;
+    Require(scanner.ScanLine(padded.data(), 0, line.size(), tabs, tags) == end, "a line scan ends where the line ends",
+            line);
+    Require(tags == inLine, "and finds the patterns before the end", line);
+    Require(tabs.first == expectedTabs.first && tabs.second == expectedTabs.second, "and the same TABs", line);
     return 0;
 }

@@ -15,12 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "optimize/LiteralScanner.h"
 #include "optimize/RunFiles.h"
 
 class LineCutter {
 public:
     static constexpr size_t kDefaultWindow = 256 * 1024;
-    static constexpr size_t kReadSlack = 32;
+    static constexpr size_t kReadSlack = LiteralScanner::kReadSlack;
 
     struct Line {
         // Valid until the next call of Next; the bytes may be changed in place.
@@ -31,6 +32,7 @@ public:
         int64_t number = 0;  // 0-based number among the lines cut so far
         int firstTab = -1;   // index of the text's first TAB, -1 when none
         int secondTab = -1;  // index of its second TAB
+        uint32_t tags = 0;   // what the scanner found in the text (SetScanner), else 0
 
         std::string_view view() const { return {text, size}; }
     };
@@ -43,6 +45,10 @@ public:
 
     // The next line, or false at the end of the input or on a read error.
     bool Next(Line& line);
+
+    // From now on each line comes with the tags `scanner` finds in it,
+    // looked for while the line's end is; null stops that.
+    void SetScanner(const LiteralScanner* scanner) { scanner_ = scanner; }
 
     // The bytes read but not yet cut into lines.
     std::string_view Unread() const { return {window_.data() + cursor_, end_ - cursor_}; }
@@ -57,6 +63,7 @@ private:
     bool Refill();
 
     InputStream& input_;
+    const LiteralScanner* scanner_ = nullptr;
     std::vector<char> window_;  // its capacity plus kReadSlack bytes that are never filled
     size_t capacity_;
     size_t cursor_ = 0;

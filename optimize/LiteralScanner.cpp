@@ -130,7 +130,6 @@ void LiteralScanner::AssignBuckets(const RunCounts& counts) {
         return counts.Count(a.first) > counts.Count(b.first);
     });
 
-    for (auto& bucket : buckets_) bucket.clear();
     bucketTags_.fill(0);
     std::memset(lo_, 0, sizeof lo_);
     std::memset(hi_, 0, sizeof hi_);
@@ -158,10 +157,7 @@ void LiteralScanner::AssignBuckets(const RunCounts& counts) {
         if (bestGrowth == UINT64_MAX) best = kBuckets - 1;  // no bucket left to itself
         alone[best] = run;
         nibbles[best] = nibbles[best].With(print);
-        for (const uint32_t member : members) {
-            buckets_[static_cast<size_t>(best)].push_back(member);
-            bucketTags_[static_cast<size_t>(best)] |= literals_[member].tags;
-        }
+        for (const uint32_t member : members) bucketTags_[static_cast<size_t>(best)] |= literals_[member].tags;
         for (size_t k = 0; k < fingerprint_; ++k) {
             const auto byte = static_cast<unsigned char>(print[k]);
             lo_[k][byte & 15] = static_cast<uint8_t>(lo_[k][byte & 15] | (1u << best));
@@ -170,17 +166,63 @@ void LiteralScanner::AssignBuckets(const RunCounts& counts) {
     }
 }
 
-void LiteralScanner::Build(std::string_view sample) {
+void LiteralScanner::Build(std::string_view sample, Blocks widest) {
     if (literals_.empty()) return;
     shortest_ = literals_.front().text.size();
     for (const Literal& literal : literals_) shortest_ = std::min(shortest_, literal.text.size());
     fingerprint_ = std::min<size_t>(kMaxFingerprint, shortest_);
     const RunCounts counts(sample, fingerprint_);
     for (Literal& literal : literals_) literal.offset = RarestWindow(literal.text, fingerprint_, counts);
+    std::stable_sort(literals_.begin(), literals_.end(), [this](const Literal& a, const Literal& b) {
+        return a.text.compare(a.offset, fingerprint_, b.text, b.offset, fingerprint_) < 0;
+    });
 
     AssignBuckets(counts);
+    IndexFingerprints();
     usedBuckets_ = BucketsWithNews(0);
-    scan_ = ChooseScan();
+    scan_ = ChooseScan(widest);
+    scanLine_ = ChooseLineScan(widest);
+}
+
+// The first fingerprint_ bytes at `at`, read as four (the text's slack
+// covers the bytes past a fingerprint at its end).
+__attribute__((always_inline)) inline uint32_t LiteralScanner::FingerprintKey(const char* at) const {
+    uint32_t key;
+    std::memcpy(&key, at, 4);
+    return key & keyMask_;
+}
+
+namespace {
+
+uint32_t FingerprintSlot(uint32_t key, int shift) { return (key * 2654435761u) >> shift; }
+
+}  // namespace
+
+void LiteralScanner::IndexFingerprints() {
+    const unsigned char ones[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    unsigned char mask[4] = {};
+    std::memcpy(mask, ones, fingerprint_);
+    std::memcpy(&keyMask_, mask, 4);
+
+    size_t slots = 16;
+    while (slots < 2 * literals_.size()) slots *= 2;
+    fingerprints_.assign(slots, Fingerprint{});
+    fingerprintShift_ = 32 - __builtin_ctzll(slots);
+    for (size_t first = 0; first < literals_.size();) {
+        const Literal& literal = literals_[first];
+        char bytes[4] = {};
+        std::memcpy(bytes, literal.text.data() + literal.offset, fingerprint_);
+        Fingerprint entry{FingerprintKey(bytes), static_cast<uint32_t>(first), 0};
+        while (first < literals_.size() && literals_[first].text.compare(literals_[first].offset, fingerprint_,
+                                                                         literal.text, literal.offset,
+                                                                         fingerprint_) == 0) {
+            ++entry.count;
+            ++first;
+        }
+        uint32_t slot = FingerprintSlot(entry.key, fingerprintShift_);
+        while (fingerprints_[slot].count != 0) slot = (slot + 1) & static_cast<uint32_t>(slots - 1);
+        fingerprints_[slot] = entry;
+    }
 }
 
 // Eight bytes at a time; the last word reaches up to 7 bytes past the
@@ -196,41 +238,40 @@ __attribute__((always_inline)) inline bool LiteralScanner::SameAsLiteral(const c
     return true;
 }
 
-// `position` is where a fingerprint of the buckets may stand; each literal of
-// those buckets would start its own offset before it. `tags` are those found
+// `position` is where a fingerprint may stand; each literal with that
+// fingerprint would start its own offset before it. `tags` are those found
 // so far in the text: a literal that could add none of its own is not
 // compared again (a row of asterisks would otherwise be compared at every one
 // of its places), and `wanted` keeps only the buckets with something left to
 // find. Inlined into the scans, so that the block loops keep their tables in
 // registers across a candidate instead of saving them around a call.
 __attribute__((always_inline)) inline void LiteralScanner::Verify(const char* text, size_t size, size_t position,
-                                                                  unsigned buckets, uint32_t& tags,
-                                                                  unsigned& wanted) const {
+                                                                  uint32_t& tags, unsigned& wanted) const {
+    const uint32_t key = FingerprintKey(text + position);
+    const uint32_t slotMask = static_cast<uint32_t>(fingerprints_.size() - 1);
+    uint32_t slot = FingerprintSlot(key, fingerprintShift_);
+    while (fingerprints_[slot].count != 0 && fingerprints_[slot].key != key) slot = (slot + 1) & slotMask;
+    const Fingerprint& print = fingerprints_[slot];
     const uint32_t before = tags;
-    buckets &= wanted;
-    while (buckets != 0) {
-        const int bucket = __builtin_ctz(buckets);
-        buckets &= buckets - 1;
-        for (const uint32_t index : buckets_[static_cast<size_t>(bucket)]) {
-            const Literal& literal = literals_[index];
-            if ((literal.tags & ~tags) == 0 || position < literal.offset) continue;
-            const size_t start = position - literal.offset;
-            if (start + literal.text.size() > size) continue;
-            if (SameAsLiteral(text + start, literal)) tags |= literal.tags;
-        }
+    for (uint32_t index = print.first; index < print.first + print.count; ++index) {
+        const Literal& literal = literals_[index];
+        if ((literal.tags & ~tags) == 0 || position < literal.offset) continue;
+        const size_t start = position - literal.offset;
+        if (start + literal.text.size() > size) continue;
+        if (SameAsLiteral(text + start, literal)) tags |= literal.tags;
     }
     if (tags != before) wanted = BucketsWithNews(tags);
 }
 
 // The candidates of one block: a bit in `positions` for each place from
-// `block` on, `found[j]` the buckets of place block + j.
+// `block` on.
 __attribute__((always_inline)) inline void LiteralScanner::VerifyBlock(const char* text, size_t size, size_t block,
-                                                                       uint32_t positions, const uint8_t* found,
-                                                                       uint32_t& tags, unsigned& wanted) const {
+                                                                       uint32_t positions, uint32_t& tags,
+                                                                       unsigned& wanted) const {
     while (positions != 0) {
         const int j = __builtin_ctz(positions);
         positions &= positions - 1;
-        Verify(text, size, block + static_cast<size_t>(j), found[j], tags, wanted);
+        Verify(text, size, block + static_cast<size_t>(j), tags, wanted);
     }
 }
 
@@ -253,7 +294,7 @@ uint32_t LiteralScanner::ScanPortable(const char* text, size_t size) const {
             const auto byte = static_cast<unsigned char>(text[position + k]);
             buckets &= lo_[k][byte & 15] & hi_[k][byte >> 4];
         }
-        if (buckets != 0) Verify(text, size, position, buckets, tags, wanted);
+        if (buckets != 0) Verify(text, size, position, tags, wanted);
     }
     return tags;
 }
@@ -305,12 +346,60 @@ __attribute__((target("ssse3"))) uint32_t LiteralScanner::ScanBlocksOf(const cha
         unsigned positions = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(candidates, zero))) & 0xFFFF;
         if (positions == 0) continue;
         if (lastStart - block < 15) positions &= (2u << (lastStart - block)) - 1;
-        alignas(16) uint8_t found[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(found), candidates);
-        VerifyBlock(text, size, block, positions, found, tags, wanted);
+        VerifyBlock(text, size, block, positions, tags, wanted);
         if (wanted == 0) break;
     }
     return tags;
+}
+
+// Bits for the places of a block at `block` that are at or after `from`.
+inline uint32_t PlacesFrom(size_t from, size_t block) {
+    if (from <= block) return ~uint32_t{0};
+    return from - block >= 32 ? 0 : ~uint32_t{0} << (from - block);
+}
+
+// A whole line per call: each block is looked at for line ends and TABs and
+// for fingerprints at once. Until the line's end is seen, candidates are
+// verified against the bytes available: no literal holds a byte that ends a
+// line (ChooseLineScan), so what matches there lies within the line. Places
+// from the end on belong to the next line and are left out.
+template <int N>
+__attribute__((target("ssse3"))) size_t LiteralScanner::ScanLineBlocksOf(const char* text, size_t from,
+                                                                         size_t available, TabPositions& tabs,
+                                                                         uint32_t& tags) const {
+    PositionTables tables[N];
+    for (int k = 0; k < N; ++k) {
+        tables[k] = {_mm_load_si128(reinterpret_cast<const __m128i*>(lo_[k])),
+                     _mm_load_si128(reinterpret_cast<const __m128i*>(hi_[k]))};
+    }
+    tags = 0;
+    unsigned wanted = usedBuckets_;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i thirteen = _mm_set1_epi8(13);
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (size_t block = 0; block < available; block += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + block));
+        const __m128i small = _mm_cmpeq_epi8(_mm_min_epu8(bytes, thirteen), bytes);
+        const __m128i isTab = _mm_cmpeq_epi8(bytes, tab);
+        const uint32_t places = PlacesFrom(from, block);
+        const uint32_t ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_andnot_si128(isTab, small))) & places;
+        if (!tabs.Complete()) {
+            tabs.NoteBlock(static_cast<uint32_t>(_mm_movemask_epi8(isTab)) & places, ends, block, available);
+        }
+        const size_t end = ends != 0 ? std::min(available, block + static_cast<size_t>(__builtin_ctz(ends))) : available;
+        if (wanted != 0 && end >= block + N) {
+            const __m128i candidates =
+                _mm_and_si128(Candidates<N>(text + block, tables), _mm_set1_epi8(static_cast<char>(wanted)));
+            uint32_t positions = ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(candidates, zero))) & 0xFFFF;
+            if (positions != 0) {
+                const size_t last = end - N - block;  // the last place a fingerprint can stand
+                if (last < 15) positions &= (uint32_t{2} << last) - 1;
+                VerifyBlock(text, end, block, positions, tags, wanted);
+            }
+        }
+        if (ends != 0 || block + 16 >= available) return end;
+    }
+    return available;
 }
 
 namespace {
@@ -357,27 +446,63 @@ __attribute__((target("avx2"))) uint32_t LiteralScanner::ScanWideBlocksOf(const 
         uint32_t positions = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(candidates, zero)));
         if (positions == 0) continue;
         if (lastStart - block < 31) positions &= (uint32_t{2} << (lastStart - block)) - 1;
-        alignas(32) uint8_t found[32];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(found), candidates);
-        VerifyBlock(text, size, block, positions, found, tags, wanted);
+        VerifyBlock(text, size, block, positions, tags, wanted);
         if (wanted == 0) break;
     }
     return tags;
 }
+template <int N>
+__attribute__((target("avx2"))) size_t LiteralScanner::ScanLineWideBlocksOf(const char* text, size_t from,
+                                                                             size_t available, TabPositions& tabs,
+                                                                             uint32_t& tags) const {
+    WidePositionTables tables[N];
+    for (int k = 0; k < N; ++k) {
+        tables[k] = {_mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lo_[k]))),
+                     _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(hi_[k])))};
+    }
+    tags = 0;
+    unsigned wanted = usedBuckets_;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i thirteen = _mm256_set1_epi8(13);
+    const __m256i tab = _mm256_set1_epi8('\t');
+    for (size_t block = 0; block < available; block += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + block));
+        const __m256i small = _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, thirteen), bytes);
+        const __m256i isTab = _mm256_cmpeq_epi8(bytes, tab);
+        const uint32_t places = PlacesFrom(from, block);
+        const uint32_t ends = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_andnot_si256(isTab, small))) & places;
+        if (!tabs.Complete()) {
+            tabs.NoteBlock(static_cast<uint32_t>(_mm256_movemask_epi8(isTab)) & places, ends, block, available);
+        }
+        const size_t end = ends != 0 ? std::min(available, block + static_cast<size_t>(__builtin_ctz(ends))) : available;
+        if (wanted != 0 && end >= block + N) {
+            const __m256i candidates = _mm256_and_si256(WideCandidates<N>(text + block, tables),
+                                                        _mm256_set1_epi8(static_cast<char>(wanted)));
+            uint32_t positions = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(candidates, zero)));
+            if (positions != 0) {
+                const size_t last = end - N - block;  // the last place a fingerprint can stand
+                if (last < 31) positions &= (uint32_t{2} << last) - 1;
+                VerifyBlock(text, end, block, positions, tags, wanted);
+            }
+        }
+        if (ends != 0 || block + 32 >= available) return end;
+    }
+    return available;
+}
 #endif  // SIFTERON_X86
 
 // The scan for this processor and fingerprint length, chosen once.
-LiteralScanner::ScanFunction LiteralScanner::ChooseScan() const {
+LiteralScanner::ScanFunction LiteralScanner::ChooseScan([[maybe_unused]] Blocks widest) const {
 #ifdef SIFTERON_X86
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) {
+    if (widest == Blocks::Wide && __builtin_cpu_supports("avx2")) {
         switch (fingerprint_) {
             case 1: return &LiteralScanner::ScanWideBlocksOf<1>;
             case 2: return &LiteralScanner::ScanWideBlocksOf<2>;
             default: return &LiteralScanner::ScanWideBlocksOf<3>;
         }
     }
-    if (__builtin_cpu_supports("ssse3")) {
+    if (widest != Blocks::None && __builtin_cpu_supports("ssse3")) {
         switch (fingerprint_) {
             case 1: return &LiteralScanner::ScanBlocksOf<1>;
             case 2: return &LiteralScanner::ScanBlocksOf<2>;
@@ -386,6 +511,45 @@ LiteralScanner::ScanFunction LiteralScanner::ChooseScan() const {
     }
 #endif
     return &LiteralScanner::ScanPortable;
+}
+
+// A literal holding a byte that ends a line could match across a line's
+// end while the block scan verifies against the bytes available, before it
+// has seen that end: with such a literal the end is found first.
+LiteralScanner::LineScanFunction LiteralScanner::ChooseLineScan([[maybe_unused]] Blocks widest) const {
+    for (const Literal& literal : literals_) {
+        if (std::any_of(literal.text.begin(), literal.text.end(), EndsLine)) return &LiteralScanner::FindEndThenScan;
+    }
+#ifdef SIFTERON_X86
+    __builtin_cpu_init();
+    if (widest == Blocks::Wide && __builtin_cpu_supports("avx2")) {
+        switch (fingerprint_) {
+            case 1: return &LiteralScanner::ScanLineWideBlocksOf<1>;
+            case 2: return &LiteralScanner::ScanLineWideBlocksOf<2>;
+            default: return &LiteralScanner::ScanLineWideBlocksOf<3>;
+        }
+    }
+    if (widest != Blocks::None && __builtin_cpu_supports("ssse3")) {
+        switch (fingerprint_) {
+            case 1: return &LiteralScanner::ScanLineBlocksOf<1>;
+            case 2: return &LiteralScanner::ScanLineBlocksOf<2>;
+            default: return &LiteralScanner::ScanLineBlocksOf<3>;
+        }
+    }
+#endif
+    return &LiteralScanner::FindEndThenScan;
+}
+
+size_t LiteralScanner::FindEndThenScan(const char* text, size_t from, size_t available, TabPositions& tabs,
+                                       uint32_t& tags) const {
+    const size_t end = FindLineEnd(text, from, available, tabs);
+    tags = Scan(text, end);
+    return end;
+}
+
+size_t LiteralScanner::ScanLine(const char* text, size_t from, size_t available, TabPositions& tabs,
+                                uint32_t& tags) const {
+    return (this->*scanLine_)(text, from, available, tabs, tags);
 }
 
 uint32_t LiteralScanner::Scan(const char* text, size_t size) const {

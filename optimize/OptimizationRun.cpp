@@ -196,6 +196,7 @@ RunOutcome OptimizationPass::Run() {
     }
     capBytes_ = static_cast<int64_t>(options_.maxSizeKB) * 1024;
     StartState(cutter.Unread());
+    cutter.SetScanner(&scanner_);
     Pass(cutter);
     outcome_.bytesRead = cutter.BytesRead();
     if (!Failed() && cutter.ReadFailed()) Fail({"Cannot read input file", "Error"});
@@ -352,7 +353,7 @@ void OptimizationPass::HandleLine(LineCutter::Line& cut) {
         firstTime_ = ParseTraceTime(line, today_);
         lastTime_ = firstTime_;
     }
-    uint32_t tags = scanner_.Scan(line.data(), line.size());
+    uint32_t tags = cut.tags;
     AnalyseLine(line, tags);
 
     if (options_.ExcludeDumping) line = ApplyDumpStep(line, tags);

@@ -21,24 +21,46 @@ std::ostream& operator<<(std::ostream& out, const Cut& c) {
     return out << "{\"" << c.text << "\", " << c.offset << ", " << c.number << "}";
 }
 
-std::vector<Cut> CutAll(const std::string& input, size_t window, size_t chunk) {
+// Literals for the cutter's scanner: some in the cases' lines, some long
+// enough to run across a window's end.
+const LiteralScanner& TestScanner() {
+    static const LiteralScanner scanner = [] {
+        LiteralScanner built;
+        built.Add("b", 1);
+        built.Add("xxxxxxxxxxxxxxxxxxxxy", 2);
+        built.Add(" cd", 4);
+        built.Add("hidden", 8);
+        built.Build();
+        return built;
+    }();
+    return scanner;
+}
+
+// With a scanner each line must also carry what a scan of its text finds.
+std::vector<Cut> CutAll(const std::string& input, size_t window, size_t chunk, const LiteralScanner* scanner) {
     MemoryInput source(input, chunk);
     LineCutter cutter(source, window);
     std::vector<Cut> lines;
     if (!cutter.Start()) return lines;
+    cutter.SetScanner(scanner);
     LineCutter::Line line;
-    while (cutter.Next(line)) lines.push_back({std::string(line.view()), line.offset, line.number});
+    while (cutter.Next(line)) {
+        lines.push_back({std::string(line.view()), line.offset, line.number});
+        EXPECT_EQ(line.tags, scanner ? scanner->ScanCopy(line.view()) : 0u) << line.view();
+    }
     EXPECT_EQ(cutter.BytesRead(), static_cast<int64_t>(input.size()));
     return lines;
 }
 
-// Every case is cut with several windows and read sizes: the lines must not
-// depend on where the reads end.
+// Every case is cut with several windows and read sizes, with and without a
+// scanner: the lines must not depend on where the reads end.
 void ExpectLines(const std::string& input, const std::vector<Cut>& expected) {
-    for (size_t window : {16, 17, 64, 30000}) {
-        for (size_t chunk : {1, 3, 7, 1 << 20}) {
-            EXPECT_EQ(CutAll(input, window, chunk), expected)
-                << "window " << window << ", chunk " << chunk << ", input \"" << input << "\"";
+    for (const LiteralScanner* scanner : {static_cast<const LiteralScanner*>(nullptr), &TestScanner()}) {
+        for (size_t window : {16, 17, 64, 30000}) {
+            for (size_t chunk : {1, 3, 7, 1 << 20}) {
+                EXPECT_EQ(CutAll(input, window, chunk, scanner), expected)
+                    << "window " << window << ", chunk " << chunk << ", input \"" << input << "\"";
+            }
         }
     }
 }
@@ -67,7 +89,7 @@ TEST(LineCutter, ControlBytes) {
 }
 
 TEST(LineCutter, LinesLongerThanTheWindowStayWhole) {
-    const std::string longLine(5000, 'x');
+    const std::string longLine(5000, 'x');  // "...xxy" only found whole
     ExpectLines(longLine + "\r\n" + longLine + "y\r\nz",
                 {{longLine, 0, 0}, {longLine + "y", 5002, 1}, {"z", 10005, 2}});
 }
@@ -98,13 +120,16 @@ TEST(LineCutter, NotesTheFirstTwoTabs) {
     const std::vector<std::pair<int, int>> expected{{19, 33}, {-1, -1}, {40, -1}, {-1, -1}};
     for (size_t window : {16, 64, 30000}) {
         for (size_t chunk : {1, 5, 1 << 20}) {
-            MemoryInput source(input, chunk);
-            LineCutter cutter(source, window);
-            ASSERT_TRUE(cutter.Start());
-            LineCutter::Line line;
-            std::vector<std::pair<int, int>> tabs;
-            while (cutter.Next(line)) tabs.emplace_back(line.firstTab, line.secondTab);
-            EXPECT_EQ(tabs, expected) << "window " << window << ", chunk " << chunk;
+            for (const LiteralScanner* scanner : {static_cast<const LiteralScanner*>(nullptr), &TestScanner()}) {
+                MemoryInput source(input, chunk);
+                LineCutter cutter(source, window);
+                ASSERT_TRUE(cutter.Start());
+                cutter.SetScanner(scanner);
+                LineCutter::Line line;
+                std::vector<std::pair<int, int>> tabs;
+                while (cutter.Next(line)) tabs.emplace_back(line.firstTab, line.secondTab);
+                EXPECT_EQ(tabs, expected) << "window " << window << ", chunk " << chunk;
+            }
         }
     }
 }
