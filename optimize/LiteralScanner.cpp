@@ -547,11 +547,6 @@ size_t LiteralScanner::FindEndThenScan(const char* text, size_t from, size_t ava
     return end;
 }
 
-size_t LiteralScanner::ScanLine(const char* text, size_t from, size_t available, TabPositions& tabs,
-                                uint32_t& tags) const {
-    return (this->*scanLine_)(text, from, available, tabs, tags);
-}
-
 uint32_t LiteralScanner::Scan(const char* text, size_t size) const {
     if (size < shortest_) return 0;
     return (this->*scan_)(text, size);

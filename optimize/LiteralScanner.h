@@ -55,7 +55,9 @@ public:
     // `from` on that ends a line, or `available` when none does before it),
     // sets `tags` to what Scan answers for text[0, end) and notes the line's
     // TABs in `tabs`. The kReadSlack bytes after `available` must be readable.
-    size_t ScanLine(const char* text, size_t from, size_t available, TabPositions& tabs, uint32_t& tags) const;
+    size_t ScanLine(const char* text, size_t from, size_t available, TabPositions& tabs, uint32_t& tags) const {
+        return (this->*scanLine_)(text, from, available, tabs, tags);
+    }
 
 private:
     static constexpr int kBuckets = 8;
