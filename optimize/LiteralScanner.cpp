@@ -372,34 +372,38 @@ __attribute__((target("ssse3"))) size_t LiteralScanner::ScanLineBlocksOf(const c
         tables[k] = {_mm_load_si128(reinterpret_cast<const __m128i*>(lo_[k])),
                      _mm_load_si128(reinterpret_cast<const __m128i*>(hi_[k]))};
     }
-    tags = 0;
+    uint32_t found = 0;
     unsigned wanted = usedBuckets_;
+    __m128i wantedBuckets = _mm_set1_epi8(static_cast<char>(wanted));
     const __m128i zero = _mm_setzero_si128();
     const __m128i thirteen = _mm_set1_epi8(13);
     const __m128i tab = _mm_set1_epi8('\t');
-    for (size_t block = 0; block < available; block += 16) {
+    for (size_t block = 0;; block += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + block));
         const __m128i small = _mm_cmpeq_epi8(_mm_min_epu8(bytes, thirteen), bytes);
         const __m128i isTab = _mm_cmpeq_epi8(bytes, tab);
-        const uint32_t places = PlacesFrom(from, block);
-        const uint32_t ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_andnot_si128(isTab, small))) & places;
-        if (!tabs.Complete()) {
-            tabs.NoteBlock(static_cast<uint32_t>(_mm_movemask_epi8(isTab)) & places, ends, block, available);
+        uint32_t ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_andnot_si128(isTab, small)));
+        uint32_t tabMask = static_cast<uint32_t>(_mm_movemask_epi8(isTab));
+        if (block < from) {
+            ends &= PlacesFrom(from, block);
+            tabMask &= PlacesFrom(from, block);
         }
+        if (!tabs.Complete()) tabs.NoteBlock(tabMask, ends, block, available);
+        const __m128i candidates = _mm_and_si128(Candidates<N>(text + block, tables), wantedBuckets);
+        uint32_t positions = ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(candidates, zero))) & 0xFFFF;
+        const bool lastBlock = ends != 0 || block + 16 >= available;
         const size_t end = ends != 0 ? std::min(available, block + static_cast<size_t>(__builtin_ctz(ends))) : available;
-        if (wanted != 0 && end >= block + N) {
-            const __m128i candidates =
-                _mm_and_si128(Candidates<N>(text + block, tables), _mm_set1_epi8(static_cast<char>(wanted)));
-            uint32_t positions = ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(candidates, zero))) & 0xFFFF;
-            if (positions != 0) {
-                const size_t last = end - N - block;  // the last place a fingerprint can stand
-                if (last < 15) positions &= (uint32_t{2} << last) - 1;
-                VerifyBlock(text, end, block, positions, tags, wanted);
-            }
+        if (positions != 0 && end >= block + N) {
+            const size_t last = end - N - block;  // the last place a fingerprint can stand
+            if (last < 15) positions &= (uint32_t{2} << last) - 1;
+            VerifyBlock(text, end, block, positions, found, wanted);
+            wantedBuckets = _mm_set1_epi8(static_cast<char>(wanted));
         }
-        if (ends != 0 || block + 16 >= available) return end;
+        if (lastBlock) {
+            tags = found;
+            return end;
+        }
     }
-    return available;
 }
 
 namespace {
@@ -460,34 +464,38 @@ __attribute__((target("avx2"))) size_t LiteralScanner::ScanLineWideBlocksOf(cons
         tables[k] = {_mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lo_[k]))),
                      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(hi_[k])))};
     }
-    tags = 0;
+    uint32_t found = 0;
     unsigned wanted = usedBuckets_;
+    __m256i wantedBuckets = _mm256_set1_epi8(static_cast<char>(wanted));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i thirteen = _mm256_set1_epi8(13);
     const __m256i tab = _mm256_set1_epi8('\t');
-    for (size_t block = 0; block < available; block += 32) {
+    for (size_t block = 0;; block += 32) {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + block));
         const __m256i small = _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, thirteen), bytes);
         const __m256i isTab = _mm256_cmpeq_epi8(bytes, tab);
-        const uint32_t places = PlacesFrom(from, block);
-        const uint32_t ends = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_andnot_si256(isTab, small))) & places;
-        if (!tabs.Complete()) {
-            tabs.NoteBlock(static_cast<uint32_t>(_mm256_movemask_epi8(isTab)) & places, ends, block, available);
+        uint32_t ends = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_andnot_si256(isTab, small)));
+        uint32_t tabMask = static_cast<uint32_t>(_mm256_movemask_epi8(isTab));
+        if (block < from) {
+            ends &= PlacesFrom(from, block);
+            tabMask &= PlacesFrom(from, block);
         }
+        if (!tabs.Complete()) tabs.NoteBlock(tabMask, ends, block, available);
+        const __m256i candidates = _mm256_and_si256(WideCandidates<N>(text + block, tables), wantedBuckets);
+        uint32_t positions = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(candidates, zero)));
+        const bool lastBlock = ends != 0 || block + 32 >= available;
         const size_t end = ends != 0 ? std::min(available, block + static_cast<size_t>(__builtin_ctz(ends))) : available;
-        if (wanted != 0 && end >= block + N) {
-            const __m256i candidates = _mm256_and_si256(WideCandidates<N>(text + block, tables),
-                                                        _mm256_set1_epi8(static_cast<char>(wanted)));
-            uint32_t positions = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(candidates, zero)));
-            if (positions != 0) {
-                const size_t last = end - N - block;  // the last place a fingerprint can stand
-                if (last < 31) positions &= (uint32_t{2} << last) - 1;
-                VerifyBlock(text, end, block, positions, tags, wanted);
-            }
+        if (positions != 0 && end >= block + N) {
+            const size_t last = end - N - block;  // the last place a fingerprint can stand
+            if (last < 31) positions &= (uint32_t{2} << last) - 1;
+            VerifyBlock(text, end, block, positions, found, wanted);
+            wantedBuckets = _mm256_set1_epi8(static_cast<char>(wanted));
         }
-        if (ends != 0 || block + 32 >= available) return end;
+        if (lastBlock) {
+            tags = found;
+            return end;
+        }
     }
-    return available;
 }
 #endif  // SIFTERON_X86
 
