@@ -80,10 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(scanner.ScanPortable(padded.data(), line.size()) == expected, "so does the portable scan", line);
     Require(scanner.ScanCopy(line) == expected, "so does a scan of a copy", line);
 
-    // Scanning a line while its end is looked for finds the end the line-end
-    // search finds and what a plain search finds before it.
+    // Cutting the line while it is scanned: when the line ends before the
+    // bytes do and is no more than its run of line ends, the cut finds that
+    // end and what a plain search finds before it.
     TabPositions expectedTabs;
     const size_t end = FindLineEnd(padded.data(), 0, line.size(), expectedTabs);
+    size_t next = end;
+    while (next < line.size() && (line[next] == '\r' || line[next] == '\n')) ++next;
     uint32_t inLine = 0;
     for (size_t i = 0; i < list->size(); ++i) {
         const std::string& pattern = (*list)[i];
@@ -91,11 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             inLine |= 1u << (i % 32);
         }
     }
-    TabPositions tabs;
-    uint32_t tags = 0;
-    Require(scanner.ScanLine(padded.data(), 0, line.size(), tabs, tags) == end, "a line scan ends where the line ends",
-            line);
-    Require(tags == inLine, "and finds the patterns before the end", line);
-    Require(tabs.first == expectedTabs.first && tabs.second == expectedTabs.second, "and the same TABs", line);
+    LiteralScanner::ScannedLine cut;
+    const bool whole = !line.empty() && end > 0 && next < line.size();
+    Require(scanner.ScanLines(padded.data(), line.size(), &cut, 1) == (whole ? 1u : 0u),
+            "a line is cut when it ends before the bytes do", line);
+    if (whole) {
+        Require(cut.start == 0 && cut.end == end && cut.next == next, "where the line-end search ends it", line);
+        Require(cut.tags == inLine, "with the patterns before its end", line);
+        Require(cut.firstTab == expectedTabs.first && cut.secondTab == expectedTabs.second, "and its TABs", line);
+    }
     return 0;
 }

@@ -48,7 +48,23 @@ bool LineCutter::Refill() {
     return true;
 }
 
-bool LineCutter::Next(Line& line) {
+// Most lines are cut many at a time, scanned as they are cut; a line the
+// batch cannot take (one that starts with a control byte, or one that the
+// bytes read may not hold whole) is cut alone below.
+void LineCutter::CutBatch() {
+    batchBase_ = cursor_;
+    batchNext_ = 0;
+    batchSize_ = scanner_->ScanLines(window_.data() + cursor_, end_ - cursor_, batch_.data(), batch_.size());
+}
+
+bool LineCutter::CutNext(Line& line) {
+    if (scanner_) {
+        CutBatch();
+        if (batchNext_ < batchSize_) {
+            TakeFromBatch(line);
+            return true;
+        }
+    }
     if (cursor_ == end_ && !Refill()) return false;
 
     // Positions below are relative to the cursor, which Refill moves to 0
@@ -63,23 +79,12 @@ bool LineCutter::Next(Line& line) {
         emptyText = true;
         length = 1;
     }
-    // A line that runs past the bytes read is searched on from where the
-    // search stopped, and scanned whole once its end is known: a literal may
-    // run across the old end of the bytes read.
-    uint32_t tags = 0;
-    bool refilled = false;
     for (;;) {
         const size_t available = end_ - cursor_;
-        const char* data = window_.data() + cursor_;
-        if (scanner_ && !refilled) {
-            length = scanner_->ScanLine(data, length, available, tabs, tags);
-        } else {
-            length = FindLineEnd(data, length, available, tabs);
-        }
+        length = FindLineEnd(window_.data() + cursor_, length, available, tabs);
         if (length < available || !Refill()) break;
-        refilled = true;
     }
-    if (scanner_ && refilled) tags = scanner_->Scan(window_.data() + cursor_, length);
+    const uint32_t tags = scanner_ ? scanner_->Scan(window_.data() + cursor_, length) : 0;
 
     // The CR/LF run may be longer than any window: the part seen so far is
     // counted and dropped before each refill, so only the line text is kept.

@@ -11,6 +11,7 @@
 // the lines, their offsets and numbers do not depend on the window size.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -44,11 +45,20 @@ public:
     bool Start();
 
     // The next line, or false at the end of the input or on a read error.
-    bool Next(Line& line);
+    bool Next(Line& line) {
+        if (batchNext_ < batchSize_) {
+            TakeFromBatch(line);
+            return true;
+        }
+        return CutNext(line);
+    }
 
     // From now on each line comes with the tags `scanner` finds in it,
     // looked for while the line's end is; null stops that.
-    void SetScanner(const LiteralScanner* scanner) { scanner_ = scanner; }
+    void SetScanner(const LiteralScanner* scanner) {
+        scanner_ = scanner;
+        batchNext_ = batchSize_ = 0;
+    }
 
     // The bytes read but not yet cut into lines.
     std::string_view Unread() const { return {window_.data() + cursor_, end_ - cursor_}; }
@@ -61,6 +71,23 @@ private:
     // behind them, growing the window when they fill it. False when nothing
     // more came.
     bool Refill();
+    // Next when no line is cut ahead: cuts a batch with the scanner, or
+    // the line alone.
+    bool CutNext(Line& line);
+    void CutBatch();
+    void TakeFromBatch(Line& line) {
+        const LiteralScanner::ScannedLine& cut = batch_[batchNext_++];
+        line.text = window_.data() + batchBase_ + cut.start;
+        line.size = cut.end - cut.start;
+        line.firstTab = cut.firstTab;
+        line.secondTab = cut.secondTab;
+        line.tags = cut.tags;
+        line.offset = consumed_;
+        line.number = lineNumber_;
+        cursor_ = batchBase_ + cut.next;
+        consumed_ += static_cast<int64_t>(cut.next - cut.start);
+        ++lineNumber_;
+    }
 
     InputStream& input_;
     const LiteralScanner* scanner_ = nullptr;
@@ -73,4 +100,9 @@ private:
     int64_t bytesRead_ = 0;
     int64_t consumed_ = 0;
     int64_t lineNumber_ = 0;
+    // Lines cut ahead by the scanner, from the window at batchBase_ on.
+    std::array<LiteralScanner::ScannedLine, 64> batch_;
+    size_t batchBase_ = 0;
+    size_t batchNext_ = 0;
+    size_t batchSize_ = 0;
 };

@@ -181,7 +181,7 @@ void LiteralScanner::Build(std::string_view sample, Blocks widest) {
     IndexFingerprints();
     usedBuckets_ = BucketsWithNews(0);
     scan_ = ChooseScan(widest);
-    scanLine_ = ChooseLineScan(widest);
+    scanLines_ = ChooseLinesScan(widest);
 }
 
 // The first fingerprint_ bytes at `at`, read as four (the text's slack
@@ -224,6 +224,16 @@ void LiteralScanner::IndexFingerprints() {
         fingerprints_[slot] = entry;
     }
 }
+
+namespace {
+
+// The end of the run of CR and LF bytes from `at` on, at most `available`.
+inline size_t AfterLineEnds(const char* text, size_t at, size_t available) {
+    while (at < available && (text[at] == '\r' || text[at] == '\n')) ++at;
+    return at;
+}
+
+}  // namespace
 
 // Eight bytes at a time; the last word reaches up to 7 bytes past the
 // literal, into the text's readable slack, and its mask leaves them out.
@@ -352,58 +362,57 @@ __attribute__((target("ssse3"))) uint32_t LiteralScanner::ScanBlocksOf(const cha
     return tags;
 }
 
-// Bits for the places of a block at `block` that are at or after `from`.
-inline uint32_t PlacesFrom(size_t from, size_t block) {
-    if (from <= block) return ~uint32_t{0};
-    return from - block >= 32 ? 0 : ~uint32_t{0} << (from - block);
-}
-
-// A whole line per call: each block is looked at for line ends and TABs and
-// for fingerprints at once. Until the line's end is seen, candidates are
-// verified against the bytes available: no literal holds a byte that ends a
-// line (ChooseLineScan), so what matches there lies within the line. Places
-// from the end on belong to the next line and are left out.
+// Whole lines per call: each block of a line is looked at for line ends and
+// TABs and for fingerprints at once. Until the line's end is seen,
+// candidates are verified against the bytes available: no literal holds a
+// byte that ends a line (ChooseLinesScan), so what matches there lies within
+// the line. Places from the end on belong to the next line and are left out.
 template <int N>
-__attribute__((target("ssse3"))) size_t LiteralScanner::ScanLineBlocksOf(const char* text, size_t from,
-                                                                         size_t available, TabPositions& tabs,
-                                                                         uint32_t& tags) const {
+__attribute__((target("ssse3"))) size_t LiteralScanner::ScanLinesBlocksOf(const char* text, size_t available,
+                                                                          ScannedLine* lines, size_t count) const {
     PositionTables tables[N];
     for (int k = 0; k < N; ++k) {
         tables[k] = {_mm_load_si128(reinterpret_cast<const __m128i*>(lo_[k])),
                      _mm_load_si128(reinterpret_cast<const __m128i*>(hi_[k]))};
     }
-    uint32_t found = 0;
-    unsigned wanted = usedBuckets_;
-    __m128i wantedBuckets = _mm_set1_epi8(static_cast<char>(wanted));
     const __m128i zero = _mm_setzero_si128();
     const __m128i thirteen = _mm_set1_epi8(13);
     const __m128i tab = _mm_set1_epi8('\t');
-    for (size_t block = 0;; block += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + block));
-        const __m128i small = _mm_cmpeq_epi8(_mm_min_epu8(bytes, thirteen), bytes);
-        const __m128i isTab = _mm_cmpeq_epi8(bytes, tab);
-        uint32_t ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_andnot_si128(isTab, small)));
-        uint32_t tabMask = static_cast<uint32_t>(_mm_movemask_epi8(isTab));
-        if (block < from) {
-            ends &= PlacesFrom(from, block);
-            tabMask &= PlacesFrom(from, block);
+    size_t done = 0;
+    size_t start = 0;
+    while (done < count && start < available && !EndsLine(text[start])) {
+        const char* line = text + start;
+        const size_t left = available - start;
+        TabPositions tabs;
+        uint32_t found = 0;
+        unsigned wanted = usedBuckets_;
+        __m128i wantedBuckets = _mm_set1_epi8(static_cast<char>(wanted));
+        size_t end = left;
+        for (size_t block = 0;; block += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + block));
+            const __m128i small = _mm_cmpeq_epi8(_mm_min_epu8(bytes, thirteen), bytes);
+            const __m128i isTab = _mm_cmpeq_epi8(bytes, tab);
+            const auto ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_andnot_si128(isTab, small)));
+            if (!tabs.Complete()) tabs.NoteBlock(static_cast<uint32_t>(_mm_movemask_epi8(isTab)), ends, block, left);
+            const __m128i candidates = _mm_and_si128(Candidates<N>(line + block, tables), wantedBuckets);
+            uint32_t positions = ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(candidates, zero))) & 0xFFFF;
+            const bool lastBlock = ends != 0 || block + 16 >= left;
+            end = ends != 0 ? std::min(left, block + static_cast<size_t>(__builtin_ctz(ends))) : left;
+            if (positions != 0 && end >= block + N) {
+                const size_t last = end - N - block;  // the last place a fingerprint can stand
+                if (last < 15) positions &= (uint32_t{2} << last) - 1;
+                VerifyBlock(line, end, block, positions, found, wanted);
+                wantedBuckets = _mm_set1_epi8(static_cast<char>(wanted));
+            }
+            if (lastBlock) break;
         }
-        if (!tabs.Complete()) tabs.NoteBlock(tabMask, ends, block, available);
-        const __m128i candidates = _mm_and_si128(Candidates<N>(text + block, tables), wantedBuckets);
-        uint32_t positions = ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(candidates, zero))) & 0xFFFF;
-        const bool lastBlock = ends != 0 || block + 16 >= available;
-        const size_t end = ends != 0 ? std::min(available, block + static_cast<size_t>(__builtin_ctz(ends))) : available;
-        if (positions != 0 && end >= block + N) {
-            const size_t last = end - N - block;  // the last place a fingerprint can stand
-            if (last < 15) positions &= (uint32_t{2} << last) - 1;
-            VerifyBlock(text, end, block, positions, found, wanted);
-            wantedBuckets = _mm_set1_epi8(static_cast<char>(wanted));
-        }
-        if (lastBlock) {
-            tags = found;
-            return end;
-        }
+        if (end == left) break;
+        const size_t next = AfterLineEnds(line, end, left);
+        if (next == left) break;
+        lines[done++] = {start, start + end, start + next, tabs.first, tabs.second, found};
+        start += next;
     }
+    return done;
 }
 
 namespace {
@@ -456,46 +465,53 @@ __attribute__((target("avx2"))) uint32_t LiteralScanner::ScanWideBlocksOf(const 
     return tags;
 }
 template <int N>
-__attribute__((target("avx2"))) size_t LiteralScanner::ScanLineWideBlocksOf(const char* text, size_t from,
-                                                                             size_t available, TabPositions& tabs,
-                                                                             uint32_t& tags) const {
+__attribute__((target("avx2"))) size_t LiteralScanner::ScanLinesWideBlocksOf(const char* text, size_t available,
+                                                                              ScannedLine* lines, size_t count) const {
     WidePositionTables tables[N];
     for (int k = 0; k < N; ++k) {
         tables[k] = {_mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lo_[k]))),
                      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(hi_[k])))};
     }
-    uint32_t found = 0;
-    unsigned wanted = usedBuckets_;
-    __m256i wantedBuckets = _mm256_set1_epi8(static_cast<char>(wanted));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i thirteen = _mm256_set1_epi8(13);
     const __m256i tab = _mm256_set1_epi8('\t');
-    for (size_t block = 0;; block += 32) {
-        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + block));
-        const __m256i small = _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, thirteen), bytes);
-        const __m256i isTab = _mm256_cmpeq_epi8(bytes, tab);
-        uint32_t ends = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_andnot_si256(isTab, small)));
-        uint32_t tabMask = static_cast<uint32_t>(_mm256_movemask_epi8(isTab));
-        if (block < from) {
-            ends &= PlacesFrom(from, block);
-            tabMask &= PlacesFrom(from, block);
+    size_t done = 0;
+    size_t start = 0;
+    while (done < count && start < available && !EndsLine(text[start])) {
+        const char* line = text + start;
+        const size_t left = available - start;
+        TabPositions tabs;
+        uint32_t found = 0;
+        unsigned wanted = usedBuckets_;
+        __m256i wantedBuckets = _mm256_set1_epi8(static_cast<char>(wanted));
+        size_t end = left;
+        for (size_t block = 0;; block += 32) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + block));
+            const __m256i small = _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, thirteen), bytes);
+            const __m256i isTab = _mm256_cmpeq_epi8(bytes, tab);
+            const auto ends = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_andnot_si256(isTab, small)));
+            if (!tabs.Complete()) {
+                tabs.NoteBlock(static_cast<uint32_t>(_mm256_movemask_epi8(isTab)), ends, block, left);
+            }
+            const __m256i candidates = _mm256_and_si256(WideCandidates<N>(line + block, tables), wantedBuckets);
+            uint32_t positions = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(candidates, zero)));
+            const bool lastBlock = ends != 0 || block + 32 >= left;
+            end = ends != 0 ? std::min(left, block + static_cast<size_t>(__builtin_ctz(ends))) : left;
+            if (positions != 0 && end >= block + N) {
+                const size_t last = end - N - block;  // the last place a fingerprint can stand
+                if (last < 31) positions &= (uint32_t{2} << last) - 1;
+                VerifyBlock(line, end, block, positions, found, wanted);
+                wantedBuckets = _mm256_set1_epi8(static_cast<char>(wanted));
+            }
+            if (lastBlock) break;
         }
-        if (!tabs.Complete()) tabs.NoteBlock(tabMask, ends, block, available);
-        const __m256i candidates = _mm256_and_si256(WideCandidates<N>(text + block, tables), wantedBuckets);
-        uint32_t positions = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(candidates, zero)));
-        const bool lastBlock = ends != 0 || block + 32 >= available;
-        const size_t end = ends != 0 ? std::min(available, block + static_cast<size_t>(__builtin_ctz(ends))) : available;
-        if (positions != 0 && end >= block + N) {
-            const size_t last = end - N - block;  // the last place a fingerprint can stand
-            if (last < 31) positions &= (uint32_t{2} << last) - 1;
-            VerifyBlock(text, end, block, positions, found, wanted);
-            wantedBuckets = _mm256_set1_epi8(static_cast<char>(wanted));
-        }
-        if (lastBlock) {
-            tags = found;
-            return end;
-        }
+        if (end == left) break;
+        const size_t next = AfterLineEnds(line, end, left);
+        if (next == left) break;
+        lines[done++] = {start, start + end, start + next, tabs.first, tabs.second, found};
+        start += next;
     }
+    return done;
 }
 #endif  // SIFTERON_X86
 
@@ -522,37 +538,46 @@ LiteralScanner::ScanFunction LiteralScanner::ChooseScan([[maybe_unused]] Blocks 
 }
 
 // A literal holding a byte that ends a line could match across a line's
-// end while the block scan verifies against the bytes available, before it
-// has seen that end: with such a literal the end is found first.
-LiteralScanner::LineScanFunction LiteralScanner::ChooseLineScan([[maybe_unused]] Blocks widest) const {
+// end while the block scans verify against the bytes available, before they
+// have seen that end: with such a literal each line's end is found first.
+LiteralScanner::LinesScanFunction LiteralScanner::ChooseLinesScan([[maybe_unused]] Blocks widest) const {
     for (const Literal& literal : literals_) {
-        if (std::any_of(literal.text.begin(), literal.text.end(), EndsLine)) return &LiteralScanner::FindEndThenScan;
+        if (std::any_of(literal.text.begin(), literal.text.end(), EndsLine)) return &LiteralScanner::CutThenScanLines;
     }
 #ifdef SIFTERON_X86
     __builtin_cpu_init();
     if (widest == Blocks::Wide && __builtin_cpu_supports("avx2")) {
         switch (fingerprint_) {
-            case 1: return &LiteralScanner::ScanLineWideBlocksOf<1>;
-            case 2: return &LiteralScanner::ScanLineWideBlocksOf<2>;
-            default: return &LiteralScanner::ScanLineWideBlocksOf<3>;
+            case 1: return &LiteralScanner::ScanLinesWideBlocksOf<1>;
+            case 2: return &LiteralScanner::ScanLinesWideBlocksOf<2>;
+            default: return &LiteralScanner::ScanLinesWideBlocksOf<3>;
         }
     }
     if (widest != Blocks::None && __builtin_cpu_supports("ssse3")) {
         switch (fingerprint_) {
-            case 1: return &LiteralScanner::ScanLineBlocksOf<1>;
-            case 2: return &LiteralScanner::ScanLineBlocksOf<2>;
-            default: return &LiteralScanner::ScanLineBlocksOf<3>;
+            case 1: return &LiteralScanner::ScanLinesBlocksOf<1>;
+            case 2: return &LiteralScanner::ScanLinesBlocksOf<2>;
+            default: return &LiteralScanner::ScanLinesBlocksOf<3>;
         }
     }
 #endif
-    return &LiteralScanner::FindEndThenScan;
+    return &LiteralScanner::CutThenScanLines;
 }
 
-size_t LiteralScanner::FindEndThenScan(const char* text, size_t from, size_t available, TabPositions& tabs,
-                                       uint32_t& tags) const {
-    const size_t end = FindLineEnd(text, from, available, tabs);
-    tags = Scan(text, end);
-    return end;
+size_t LiteralScanner::CutThenScanLines(const char* text, size_t available, ScannedLine* lines,
+                                        size_t count) const {
+    size_t done = 0;
+    size_t start = 0;
+    while (done < count && start < available && !EndsLine(text[start])) {
+        TabPositions tabs;
+        const size_t end = start + FindLineEnd(text + start, 0, available - start, tabs);
+        if (end == available) break;
+        const size_t next = AfterLineEnds(text, end, available);
+        if (next == available) break;
+        lines[done++] = {start, end, next, tabs.first, tabs.second, Scan(text + start, end - start)};
+        start = next;
+    }
+    return done;
 }
 
 uint32_t LiteralScanner::Scan(const char* text, size_t size) const {

@@ -50,13 +50,27 @@ public:
     // The same for a text without readable bytes after it.
     uint32_t ScanCopy(std::string_view text) const;
 
-    // Finds the end of the line that starts at `text` and what occurs in it,
-    // in one pass over its bytes: returns the line's end (the first byte from
-    // `from` on that ends a line, or `available` when none does before it),
-    // sets `tags` to what Scan answers for text[0, end) and notes the line's
-    // TABs in `tabs`. The kReadSlack bytes after `available` must be readable.
-    size_t ScanLine(const char* text, size_t from, size_t available, TabPositions& tabs, uint32_t& tags) const {
-        return (this->*scanLine_)(text, from, available, tabs, tags);
+    // A line cut by ScanLines; places count from the text scanned.
+    struct ScannedLine {
+        size_t start = 0;
+        size_t end = 0;    // the line's text is [start, end)
+        size_t next = 0;   // after its run of CR and LF bytes: the next line's start
+        int firstTab = -1;  // the first two TABs of the text, from its start
+        int secondTab = -1;
+        uint32_t tags = 0;  // what Scan answers for the text
+    };
+
+    // Cuts [text, text + available) into lines and finds what occurs in
+    // each, in one pass over their bytes: a line runs from a byte that is
+    // text (not one that ends a line) to the first byte that ends it, and
+    // the run of CR and LF bytes after it belongs to it. Stops at `count`
+    // lines, at a line that starts with a byte that ends a line (NUL or
+    // another control byte, which the caller handles), and before a line
+    // that reaches `available` with its text or its run of line ends (more
+    // bytes may continue it). The kReadSlack bytes after `available` must be
+    // readable. Returns the number of lines.
+    size_t ScanLines(const char* text, size_t available, ScannedLine* lines, size_t count) const {
+        return (this->*scanLines_)(text, available, lines, count);
     }
 
 private:
@@ -81,18 +95,15 @@ private:
     // The buckets with a literal that would add a tag not in `tags`.
     unsigned BucketsWithNews(uint32_t tags) const;
     using ScanFunction = uint32_t (LiteralScanner::*)(const char* text, size_t size) const;
-    using LineScanFunction = size_t (LiteralScanner::*)(const char* text, size_t from, size_t available,
-                                                        TabPositions& tabs, uint32_t& tags) const;
+    using LinesScanFunction = size_t (LiteralScanner::*)(const char* text, size_t available, ScannedLine* lines,
+                                                         size_t count) const;
     ScanFunction ChooseScan(Blocks widest) const;
-    LineScanFunction ChooseLineScan(Blocks widest) const;
-    size_t FindEndThenScan(const char* text, size_t from, size_t available, TabPositions& tabs,
-                           uint32_t& tags) const;
+    LinesScanFunction ChooseLinesScan(Blocks widest) const;
+    size_t CutThenScanLines(const char* text, size_t available, ScannedLine* lines, size_t count) const;
     template <int N>
-    size_t ScanLineBlocksOf(const char* text, size_t from, size_t available, TabPositions& tabs,
-                            uint32_t& tags) const;
+    size_t ScanLinesBlocksOf(const char* text, size_t available, ScannedLine* lines, size_t count) const;
     template <int N>
-    size_t ScanLineWideBlocksOf(const char* text, size_t from, size_t available, TabPositions& tabs,
-                                uint32_t& tags) const;
+    size_t ScanLinesWideBlocksOf(const char* text, size_t available, ScannedLine* lines, size_t count) const;
     template <int N>
     uint32_t ScanBlocksOf(const char* text, size_t size) const;
     template <int N>
@@ -118,6 +129,6 @@ private:
     size_t fingerprint_ = 0;  // bytes compared in the first step: 1 to 3
     size_t shortest_ = 0;
     ScanFunction scan_ = &LiteralScanner::ScanPortable;  // finds nothing until Build
-    LineScanFunction scanLine_ = &LiteralScanner::FindEndThenScan;
+    LinesScanFunction scanLines_ = &LiteralScanner::CutThenScanLines;
     mutable std::string copy_;
 };

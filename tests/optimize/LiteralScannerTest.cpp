@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,14 +90,53 @@ TEST(LiteralScanner, ShortAndOverlappingLiteralsOnRandomText) {
     }
 }
 
-// A line scan finds the line's end and TABs as the line-end search does and
-// the literals in the line as a plain search does, whatever follows the end:
-// random text with line ends, TABs and control bytes, the search started at
-// 0 or 1 and the bytes available cut anywhere. Literals holding a byte that
-// ends a line (never found in a line) take the scan's other way.
-TEST(LiteralScanner, LineScanAgreesWithLineEndSearchAndPlainSearch) {
+using ScannedLine = LiteralScanner::ScannedLine;
+
+// The lines ScanLines must cut from text[0, available), read off the rules
+// byte by byte.
+std::vector<ScannedLine> ExpectedLines(const std::vector<Tagged>& literals, const std::string& text,
+                                       size_t available, size_t count) {
+    auto endsLine = [](char c) { return static_cast<unsigned char>(c) < 14 && c != '\t'; };
+    std::vector<ScannedLine> lines;
+    size_t start = 0;
+    while (lines.size() < count && start < available && !endsLine(text[start])) {
+        ScannedLine line;
+        line.start = start;
+        size_t end = start;
+        for (; end < available && !endsLine(text[end]); ++end) {
+            if (text[end] != '\t') continue;
+            int& tab = line.firstTab < 0 ? line.firstTab : line.secondTab;
+            if (tab < 0) tab = static_cast<int>(end - start);
+        }
+        size_t next = end;
+        while (next < available && (text[next] == '\r' || text[next] == '\n')) ++next;
+        if (end == available || next == available) break;
+        line.end = end;
+        line.next = next;
+        line.tags = Naive(literals, text.substr(start, end - start));
+        lines.push_back(line);
+        start = next;
+    }
+    return lines;
+}
+
+std::string Show(const std::vector<ScannedLine>& lines) {
+    std::ostringstream shown;
+    for (const ScannedLine& line : lines) {
+        shown << "[" << line.start << "," << line.end << "," << line.next << " tabs " << line.firstTab << ","
+              << line.secondTab << " tags " << line.tags << "] ";
+    }
+    return shown.str();
+}
+
+// Cutting many lines at once agrees with the rules read byte by byte and
+// with a plain search for the literals, whatever follows the bytes
+// available: random text with line ends, TABs and control bytes, cut
+// anywhere, with every kind of block. Literals holding a byte that ends a
+// line (never found in a line) take the scan's other way.
+TEST(LiteralScanner, ScanLinesCutsAndScansAsTheRulesSay) {
     std::mt19937 random(11);
-    const std::string alphabet = std::string("abcAB *-\t\t\r\n\x01") + '\0';
+    const std::string alphabet = std::string("abcAB *-\t\t\r\n\r\n\x01") + '\0';
     auto randomText = [&](size_t length, const std::string& letters) {
         std::string text;
         for (size_t i = 0; i < length; ++i) text += letters[random() % letters.size()];
@@ -110,23 +150,14 @@ TEST(LiteralScanner, LineScanAgreesWithLineEndSearchAndPlainSearch) {
         for (const Blocks widest : kAllBlocks) {
             const LiteralScanner scanner = Make(literals, widest);
             for (int i = 0; i < 30; ++i) {
-                const size_t gap = random() % 3 == 0 ? 0 : 1 + random() % 80;  // text between line ends
-                std::string text = randomText(gap, "abcAB *-\t") + randomText(random() % 90, alphabet);
-                const size_t available = text.size() - random() % (text.size() / 4 + 1);
-                const size_t from = random() % 2;
-                if (available < from) continue;
-                TabPositions expectedTabs;
+                std::string text;
+                while (text.size() < 200) text += randomText(random() % 70, "abcAB *-\t") + randomText(random() % 4, alphabet);
+                const size_t available = text.size() - random() % 100;
+                const size_t most = 1 + random() % 12;
                 std::string padded = text + std::string(LiteralScanner::kReadSlack, '\n');
-                const size_t expectedEnd = FindLineEnd(padded.data(), from, available, expectedTabs);
-                const uint32_t expectedTags = Naive(literals, text.substr(0, expectedEnd));
-
-                TabPositions tabs;
-                uint32_t tags = 0xDEAD;
-                const size_t end = scanner.ScanLine(padded.data(), from, available, tabs, tags);
-                EXPECT_EQ(end, expectedEnd) << text;
-                EXPECT_EQ(tags, expectedTags) << text.substr(0, expectedEnd);
-                EXPECT_EQ(tabs.first, expectedTabs.first) << text;
-                EXPECT_EQ(tabs.second, expectedTabs.second) << text;
+                std::vector<ScannedLine> lines(most);
+                lines.resize(scanner.ScanLines(padded.data(), available, lines.data(), most));
+                EXPECT_EQ(Show(lines), Show(ExpectedLines(literals, text, available, most))) << text.substr(0, available);
             }
         }
     }
