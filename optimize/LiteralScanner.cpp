@@ -180,6 +180,7 @@ void LiteralScanner::Build(std::string_view sample, Blocks widest) {
     AssignBuckets(counts);
     IndexFingerprints();
     usedBuckets_ = BucketsWithNews(0);
+    for (Literal& literal : literals_) literal.wantedAfter = BucketsWithNews(literal.tags);
     scan_ = ChooseScan(widest);
     scanLines_ = ChooseLinesScan(widest);
 }
@@ -262,15 +263,16 @@ __attribute__((always_inline)) inline void LiteralScanner::Verify(const char* te
     uint32_t slot = FingerprintSlot(key, fingerprintShift_);
     while (fingerprints_[slot].count != 0 && fingerprints_[slot].key != key) slot = (slot + 1) & slotMask;
     const Fingerprint& print = fingerprints_[slot];
-    const uint32_t before = tags;
     for (uint32_t index = print.first; index < print.first + print.count; ++index) {
         const Literal& literal = literals_[index];
         if ((literal.tags & ~tags) == 0 || position < literal.offset) continue;
         const size_t start = position - literal.offset;
         if (start + literal.text.size() > size) continue;
-        if (SameAsLiteral(text + start, literal)) tags |= literal.tags;
+        if (!SameAsLiteral(text + start, literal)) continue;
+        // Most lines hold one literal: the buckets left after it alone are known.
+        wanted = tags == 0 ? literal.wantedAfter : BucketsWithNews(tags | literal.tags);
+        tags |= literal.tags;
     }
-    if (tags != before) wanted = BucketsWithNews(tags);
 }
 
 // The candidates of one block: a bit in `positions` for each place from

@@ -83,6 +83,7 @@ private:
         size_t offset = 0;   // where its fingerprint starts within it
         std::string padded;  // the text and NULs up to a multiple of 8 bytes
         std::string mask;    // 0xFF for each byte of the text, 0 for the padding
+        unsigned wantedAfter = 0;  // the buckets still wanted once it alone is found
     };
     static bool SameAsLiteral(const char* at, const Literal& literal);
 
