@@ -128,7 +128,7 @@ private:
     std::string_view ApplyDumpStep(std::string_view line, uint32_t& tags);
     bool MeetsStartTime(std::string_view line) const;
     OutputText RemoveTimeAndModule(std::string_view line, const LineCutter::Line& cut) const;
-    void WriteLine(OutputText text, const LineCutter::Line& line);
+    void WriteLine(const OutputText& text, const LineCutter::Line& line);
     void ShowProgress(int64_t bytesRead);
     void FinishReports();
     void WriteReport(RunFile& file, bool functions);
@@ -457,7 +457,7 @@ OutputText OptimizationPass::RemoveTimeAndModule(std::string_view line, const Li
             line.substr(static_cast<size_t>(seps.secondSep))};
 }
 
-void OptimizationPass::WriteLine(OutputText text, const LineCutter::Line& cut) {
+void OptimizationPass::WriteLine(const OutputText& text, const LineCutter::Line& cut) {
     OutputStream& out = *output_.stream;
     if (!out.WritePieces(text.head, text.tail, kCrLf)) {
         Fail(CannotWrite(output_.path));
