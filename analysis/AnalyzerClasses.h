@@ -60,10 +60,23 @@ public:
             if (slot.hash == hash && std::string_view(textAt(slot.place)) == text) return {slot.place, false};
         }
     }
+    // The place of text, or kFree when it is not in the index.
+    template <class TextAt>
+    uint32_t Find(std::string_view text, const TextAt& textAt) const {
+        if (slots_.empty()) return kFree;
+        const uint64_t hash = Hash(text);
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = Home(hash);; at = (at + 1) & mask) {
+            const Slot& slot = slots_[at];
+            if (slot.place == kFree) return kFree;
+            if (slot.hash == hash && std::string_view(textAt(slot.place)) == text) return slot.place;
+        }
+    }
     void Clear();
 
-private:
     static constexpr uint32_t kFree = UINT32_MAX;
+
+private:
     struct Slot {
         uint64_t hash = 0;
         uint32_t place = kFree;
@@ -342,6 +355,10 @@ private:
     static constexpr size_t kCallLag = 16;  // calls between queueing and applying
 
     TAnFunction& Function(size_t place) { return *(*FunctionList)[place]; }
+    // The number of a caller's spelling, kept for the next lookup.
+    uint32_t SpellingId(std::string_view name);
+    // Fetches what the pending statement's execution will touch.
+    void PrefetchExecution(std::string_view callerName, bool collectCallers);
     void Queue(const QueuedCall& call);
     // `direct`: the lists get the counts at once; otherwise when next read.
     void ApplyCall(const QueuedCall& call, bool direct);

@@ -240,17 +240,34 @@ size_t Analyzer::FindOrAddSql(std::string_view key) {
     return place;
 }
 
+uint32_t Analyzer::SpellingId(std::string_view callerName) {
+    const std::string_view name = callerName.empty() ? kNoCallerName : callerName;
+    if (name != lastSpellingName_) {  // never empty: an empty one is "_main_"
+        lastSpelling_ = static_cast<uint32_t>(FindOrInsert(spellingIndex_, name, spellingIndex_.size()).first);
+        lastSpellingName_.assign(name);
+    }
+    return lastSpelling_;
+}
+
+// A statement's result comes a few lines after it, and most statements ran
+// before: their record and their entry for the caller are fetched from
+// memory meanwhile instead of being waited for then. Only known statements
+// are looked up; nothing is added.
+void Analyzer::PrefetchExecution(std::string_view callerName, bool collectCallers) {
+    if (!SqlList) return;
+    const uint32_t place = sqlIndex_.Find(
+        Pending.key, [this](uint32_t at) -> const std::string& { return (*SqlList)[at]->Statement; });
+    if (place == TextIndex::kFree) return;
+    __builtin_prefetch((*SqlList)[place].get());
+    if (collectCallers) spellingsSeen_.Prefetch((uint64_t{place} << 32) | SpellingId(callerName));
+}
+
 void Analyzer::SqlStatementExecuted(std::string_view key, std::string_view callerName, TraceTime startTime,
                                     TraceTime endTime, bool fetched, bool collectCallers) {
     const size_t place = FindOrAddSql(key);
     if (collectCallers) {
         // A spelling this statement has met before adds nothing to Callers.
-        const std::string_view name = callerName.empty() ? kNoCallerName : callerName;
-        if (name != lastSpellingName_) {  // never empty: an empty one is "_main_"
-            lastSpelling_ = static_cast<uint32_t>(FindOrInsert(spellingIndex_, name, spellingIndex_.size()).first);
-            lastSpellingName_.assign(name);
-        }
-        collectCallers = spellingsSeen_.Entry((uint64_t{place} << 32) | lastSpelling_, Seen{}).second;
+        collectCallers = spellingsSeen_.Entry((uint64_t{place} << 32) | SpellingId(callerName), Seen{}).second;
     }
     (*SqlList)[place]->RecordExecution(startTime, endTime, callerName, fetched, collectCallers);
 }
@@ -284,6 +301,7 @@ std::optional<TraceTime> Analyzer::FollowSqlProtocol(std::string_view line, std:
         Pending.start = ParseTraceTime(line, today);
         // A line without a stamp must not pull the end of the trace back.
         if (Pending.start.IsSet()) started = Pending.start;
+        PrefetchExecution(currentFunction, settings.SQL_ShowCallFuncsList);
     }
     if (Pending.key.empty() || !marks.fetch) return started;
 
