@@ -25,6 +25,25 @@ std::string_view TrimLeadingBlanks(std::string_view text) {
 
 }  // namespace
 
+#if defined(__i386__) && !defined(__SSE__)
+namespace {
+
+bool ProcessorHasSse() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse") != 0;
+}
+
+const bool kSse = ProcessorHasSse();
+
+}  // namespace
+
+// Written out: the compiler drops its own prefetch for a build without SSE
+// even in a function compiled for SSE.
+void PrefetchLine(const void* address) {
+    if (kSse) asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+}
+#endif
+
 std::pair<size_t, bool> FindOrInsert(NameIndex& index, std::string_view name, size_t next) {
     const auto found = index.find(name);
     if (found != index.end()) return {found->second, false};
@@ -190,7 +209,7 @@ void Analyzer::QueueCallReturned(uint32_t callee, uint32_t caller, TraceTime ret
 void Analyzer::Queue(const QueuedCall& call) {
     if (queuedCalls_ - appliedCalls_ == kCallLag) ApplyCall(queue_[appliedCalls_++ % kCallLag], false);
     queue_[queuedCalls_++ % kCallLag] = call;
-    __builtin_prefetch(&Function(call.callee));
+    PrefetchLine(&Function(call.callee));
     if (call.caller != kNoFunction) pairIndex_.Prefetch(PairKey(call.callee, call.caller));
 }
 

@@ -26,6 +26,16 @@ inline constexpr std::string_view kSqlSelectMarker = "SELECT ";
 inline constexpr std::string_view kFetchedMarker = "Fetched the record";
 inline constexpr std::string_view kNoMoreDataMarker = "No More Data found";
 
+// Asks the processor to fetch the cache line at `address` ahead of its use.
+// The 32-bit Windows build also runs on processors without SSE, for which
+// the compiler's prefetch compiles to nothing: there the processor is asked
+// once whether it has SSE's prefetch.
+#if defined(__i386__) && !defined(__SSE__)
+void PrefetchLine(const void* address);
+#else
+inline void PrefetchLine(const void* address) { __builtin_prefetch(address); }
+#endif
+
 // An index from a name to its place in a list. Lookups take a string_view,
 // so that a name already present costs no allocation.
 struct NameHash {
@@ -122,7 +132,7 @@ public:
     }
     // Asks the processor to fetch the slot where key is looked for first.
     void Prefetch(uint64_t key) const {
-        if (!slots_.empty()) __builtin_prefetch(&slots_[Home(key)]);
+        if (!slots_.empty()) PrefetchLine(&slots_[Home(key)]);
     }
     // Calls f(key, value) for every entry.
     template <class F>

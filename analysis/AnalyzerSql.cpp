@@ -258,7 +258,7 @@ void Analyzer::PrefetchExecution(std::string_view callerName, bool collectCaller
     const uint32_t place = sqlIndex_.Find(
         Pending.key, [this](uint32_t at) -> const std::string& { return (*SqlList)[at]->Statement; });
     if (place == TextIndex::kFree) return;
-    __builtin_prefetch((*SqlList)[place].get());
+    PrefetchLine((*SqlList)[place].get());
     if (collectCallers) spellingsSeen_.Prefetch((uint64_t{place} << 32) | SpellingId(callerName));
 }
 
