@@ -280,6 +280,8 @@ struct PendingStatement {
 
 // The statement key of a trace line, or empty when it is no SELECT to analyse.
 std::string BuildSqlKey(std::string_view line, bool detailed, bool ignoreSystemTables);
+// The same into `key`, whose room is used again.
+void BuildSqlKey(std::string_view line, bool detailed, bool ignoreSystemTables, std::string& key);
 
 struct FetchCheck {
     bool endsStatement = false;  // "Fetched the record" or "No More Data found"
@@ -355,6 +357,7 @@ public:
     PendingStatement Pending;
 
 private:
+    std::string keyStorage_;  // the key of a statement line being read
     struct QueuedCall {
         TraceTime time;
         uint32_t callee;

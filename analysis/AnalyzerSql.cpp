@@ -143,22 +143,29 @@ int CompareCallers(std::string_view a, std::string_view b) { return CompareNames
 }  // namespace
 
 std::string BuildSqlKey(std::string_view line, bool detailed, bool ignoreSystemTables) {
+    std::string key;
+    BuildSqlKey(line, detailed, ignoreSystemTables, key);
+    return key;
+}
+
+void BuildSqlKey(std::string_view line, bool detailed, bool ignoreSystemTables, std::string& key) {
+    key.clear();
     // Lines with a fetch result end at this first search.
     const size_t select = FindText(line, kSqlSelectMarker);
-    if (select == std::string_view::npos) return {};
+    if (select == std::string_view::npos) return;
     const size_t from = FindText(line, kFromMarker);
-    if (from == std::string_view::npos) return {};
-    if (ignoreSystemTables && NamesSystemTable(line, from)) return {};
+    if (from == std::string_view::npos) return;
+    if (ignoreSystemTables && NamesSystemTable(line, from)) return;
 
     // The table part ends at the blank that opens WHERE or ORDER BY; how many
     // blanks stand in front differs between clients, so trailing blanks go,
     // and the last character of the table name always stays.
     const size_t where = FindText(line, kWhereMarker, from);
     const size_t tableEnd = where != std::string_view::npos ? where : FindText(line, kOrderByMarker, from);
-    std::string key = "SELECT";
+    key.assign("SELECT");
     key.append(TrimTrailingBlanks(line.substr(from, tableEnd == std::string_view::npos ? std::string_view::npos
                                                                                         : tableEnd - from)));
-    if (!detailed) return key;
+    if (!detailed) return;
 
     if (where != std::string_view::npos) {
         std::string wherePart(line.substr(where, kWherePartLength));
@@ -166,7 +173,6 @@ std::string BuildSqlKey(std::string_view line, bool detailed, bool ignoreSystemT
         key.append(wherePart);
     }
     CleanUpDetailedKey(key);
-    return key;
 }
 
 FetchCheck CheckFetchLine(std::string_view line) {
@@ -294,10 +300,12 @@ std::optional<TraceTime> Analyzer::FollowSqlProtocol(std::string_view line, std:
                                                      const ExtraSettings& settings, bool detailed, double today,
                                                      SqlLineMarks marks) {
     std::optional<TraceTime> started;
-    std::string key = marks.statement ? BuildSqlKey(line, detailed, settings.SQL_IgnoreSystemTables) : std::string();
-    if (!key.empty()) {
+    keyStorage_.clear();
+    if (marks.statement) BuildSqlKey(line, detailed, settings.SQL_IgnoreSystemTables, keyStorage_);
+    if (!keyStorage_.empty()) {
         // A statement still waiting never got its result; it is not counted.
-        Pending.key = std::move(key);
+        // (The two strings trade their room: no key costs an allocation.)
+        Pending.key.swap(keyStorage_);
         Pending.start = ParseTraceTime(line, today);
         // A line without a stamp must not pull the end of the trace back.
         if (Pending.start.IsSet()) started = Pending.start;
@@ -309,6 +317,7 @@ std::optional<TraceTime> Analyzer::FollowSqlProtocol(std::string_view line, std:
     if (!check.endsStatement) return started;
     SqlStatementExecuted(Pending.key, currentFunction, Pending.start, ParseTraceTime(line, today), check.fetched,
                          settings.SQL_ShowCallFuncsList);
-    Pending = {};
+    Pending.key.clear();
+    Pending.start = {};
     return started;
 }

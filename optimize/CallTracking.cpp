@@ -19,7 +19,7 @@ uint32_t CallTracker::CallerIdOf(int level) const {
 
 // Most returns name the function last called at their level, whose place is
 // known; any other name is looked up.
-uint32_t CallTracker::ReturningFunctionId(int level, const std::string& name) {
+uint32_t CallTracker::ReturningFunctionId(int level, std::string_view name) {
     const auto L = static_cast<size_t>(level);
     if (levelFuncId_[L] != Analyzer::kNoFunction && name == levelFuncName_[L]) return levelFuncId_[L];
     return static_cast<uint32_t>(analyzer_.FindOrAddFunction(name));
@@ -81,7 +81,7 @@ bool CallTracker::ReturnStep(std::string_view line, TraceTime& lastTime, OutputS
             callTime = TraceTime{};
         }
         const std::string& caller = CallerOf(L);
-        const auto id = ReturningFunctionId(L, ReturnLineName(line));
+        const auto id = ReturningFunctionId(L, ReturnLineName(line, nameStorage_));
         analyzer_.QueueCallReturned(id, CallerIdOf(L), returnStamp, static_cast<uint8_t>(L));
         currentFunction_ = caller;
         prevLevel_ = L - 1;

@@ -37,7 +37,7 @@ private:
     const std::string& CallerOf(int level) const;
     // Its place in the analysis, Analyzer::kNoFunction when it has no name.
     uint32_t CallerIdOf(int level) const;
-    uint32_t ReturningFunctionId(int level, const std::string& name);
+    uint32_t ReturningFunctionId(int level, std::string_view name);
 
     Analyzer& analyzer_;
     const double today_;
@@ -46,5 +46,6 @@ private:
     std::array<uint32_t, kMaxTrackedLevel + 1> levelFuncId_;       // their places; kNoFunction before a call
     int prevLevel_ = 100;
     std::string currentFunction_;
-    std::string text_;  // the call-log line being built
+    std::string text_;         // the call-log line being built
+    std::string nameStorage_;  // a returning function's name where it is no part of its line
 };

@@ -226,14 +226,19 @@ std::string_view CallLineNameAt(std::string_view line, size_t markerAt) {
 }
 
 std::string ReturnLineName(std::string_view line) {
+    std::string storage;
+    return std::string(ReturnLineName(line, storage));
+}
+
+std::string_view ReturnLineName(std::string_view line, std::string& storage) {
     const size_t forAt = FindText(line, " for ");
     if (forAt != std::string_view::npos) {
         // At most 100 characters: all of them after a dot go.
         const std::string_view name = TrimBlanks(line.substr(forAt + 5, 100));
-        return std::string(name.substr(0, name.find('.')));
+        return name.substr(0, name.find('.'));
     }
-    std::string name(line);
-    const size_t dot = name.find('.');
-    if (dot != std::string::npos) name.erase(dot, 100);
-    return name;
+    storage.assign(line);
+    const size_t dot = storage.find('.');
+    if (dot != std::string::npos) storage.erase(dot, 100);
+    return storage;
 }

@@ -130,3 +130,6 @@ std::string_view CallLineNameAt(std::string_view line, size_t markerAt);
 // The function named by a return line: the text after " for ", trimmed and
 // cut before its first ".".
 std::string ReturnLineName(std::string_view line);
+// The same as a part of the line, or of `storage` where the name is no
+// part of it.
+std::string_view ReturnLineName(std::string_view line, std::string& storage);
