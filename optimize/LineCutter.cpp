@@ -1,6 +1,5 @@
 #include "optimize/LineCutter.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "optimize/LineEnds.h"

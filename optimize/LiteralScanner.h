@@ -25,7 +25,8 @@ class RunCounts;
 class LiteralScanner {
 public:
     // Bytes after the end of a scanned text that must be readable (their
-    // values do not matter).
+    // values do not matter): a block at the last byte reads 31 more, and
+    // the fingerprint's further places two more again.
     static constexpr size_t kReadSlack = 40;
 
     // The widest blocks the scans may use, where the processor has them:
