@@ -364,59 +364,6 @@ __attribute__((target("ssse3"))) uint32_t LiteralScanner::ScanBlocksOf(const cha
     return tags;
 }
 
-// Whole lines per call: each block of a line is looked at for line ends and
-// TABs and for fingerprints at once. Until the line's end is seen,
-// candidates are verified against the bytes available: no literal holds a
-// byte that ends a line (ChooseLinesScan), so what matches there lies within
-// the line. Places from the end on belong to the next line and are left out.
-template <int N>
-__attribute__((target("ssse3"))) size_t LiteralScanner::ScanLinesBlocksOf(const char* text, size_t available,
-                                                                          ScannedLine* lines, size_t count) const {
-    PositionTables tables[N];
-    for (int k = 0; k < N; ++k) {
-        tables[k] = {_mm_load_si128(reinterpret_cast<const __m128i*>(lo_[k])),
-                     _mm_load_si128(reinterpret_cast<const __m128i*>(hi_[k]))};
-    }
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i thirteen = _mm_set1_epi8(13);
-    const __m128i tab = _mm_set1_epi8('\t');
-    size_t done = 0;
-    size_t start = 0;
-    while (done < count && start < available && !EndsLine(text[start])) {
-        const char* line = text + start;
-        const size_t left = available - start;
-        TabPositions tabs;
-        uint32_t found = 0;
-        unsigned wanted = usedBuckets_;
-        __m128i wantedBuckets = _mm_set1_epi8(static_cast<char>(wanted));
-        size_t end = left;
-        for (size_t block = 0;; block += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + block));
-            const __m128i small = _mm_cmpeq_epi8(_mm_min_epu8(bytes, thirteen), bytes);
-            const __m128i isTab = _mm_cmpeq_epi8(bytes, tab);
-            const auto ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_andnot_si128(isTab, small)));
-            if (!tabs.Complete()) tabs.NoteBlock(static_cast<uint32_t>(_mm_movemask_epi8(isTab)), ends, block, left);
-            const __m128i candidates = _mm_and_si128(Candidates<N>(line + block, tables), wantedBuckets);
-            uint32_t positions = ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(candidates, zero))) & 0xFFFF;
-            const bool lastBlock = ends != 0 || block + 16 >= left;
-            end = ends != 0 ? std::min(left, block + static_cast<size_t>(__builtin_ctz(ends))) : left;
-            if (positions != 0 && end >= block + N) {
-                const size_t last = end - N - block;  // the last place a fingerprint can stand
-                if (last < 15) positions &= (uint32_t{2} << last) - 1;
-                VerifyBlock(line, end, block, positions, found, wanted);
-                wantedBuckets = _mm_set1_epi8(static_cast<char>(wanted));
-            }
-            if (lastBlock) break;
-        }
-        if (end == left) break;
-        const size_t next = AfterLineEnds(line, end, left);
-        if (next == left) break;
-        lines[done++] = {start, start + end, start + next, tabs.first, tabs.second, found};
-        start += next;
-    }
-    return done;
-}
-
 namespace {
 
 struct WidePositionTables {
@@ -466,6 +413,11 @@ __attribute__((target("avx2"))) uint32_t LiteralScanner::ScanWideBlocksOf(const 
     }
     return tags;
 }
+// Whole lines per call: each block of a line is looked at for line ends and
+// TABs and for fingerprints at once. Until the line's end is seen,
+// candidates are verified against the bytes available: no literal holds a
+// byte that ends a line (ChooseLinesScan), so what matches there lies within
+// the line. Places from the end on belong to the next line and are left out.
 template <int N>
 __attribute__((target("avx2"))) size_t LiteralScanner::ScanLinesWideBlocksOf(const char* text, size_t available,
                                                                               ScannedLine* lines, size_t count) const {
@@ -540,8 +492,9 @@ LiteralScanner::ScanFunction LiteralScanner::ChooseScan([[maybe_unused]] Blocks 
 }
 
 // A literal holding a byte that ends a line could match across a line's
-// end while the block scans verify against the bytes available, before they
-// have seen that end: with such a literal each line's end is found first.
+// end while the block scan verifies against the bytes available, before it
+// has seen that end: with such a literal, and on processors without AVX2,
+// each line's end is found first and the line then scanned.
 LiteralScanner::LinesScanFunction LiteralScanner::ChooseLinesScan([[maybe_unused]] Blocks widest) const {
     for (const Literal& literal : literals_) {
         if (std::any_of(literal.text.begin(), literal.text.end(), EndsLine)) return &LiteralScanner::CutThenScanLines;
@@ -553,13 +506,6 @@ LiteralScanner::LinesScanFunction LiteralScanner::ChooseLinesScan([[maybe_unused
             case 1: return &LiteralScanner::ScanLinesWideBlocksOf<1>;
             case 2: return &LiteralScanner::ScanLinesWideBlocksOf<2>;
             default: return &LiteralScanner::ScanLinesWideBlocksOf<3>;
-        }
-    }
-    if (widest != Blocks::None && __builtin_cpu_supports("ssse3")) {
-        switch (fingerprint_) {
-            case 1: return &LiteralScanner::ScanLinesBlocksOf<1>;
-            case 2: return &LiteralScanner::ScanLinesBlocksOf<2>;
-            default: return &LiteralScanner::ScanLinesBlocksOf<3>;
         }
     }
 #endif

@@ -103,8 +103,6 @@ private:
     LinesScanFunction ChooseLinesScan(Blocks widest) const;
     size_t CutThenScanLines(const char* text, size_t available, ScannedLine* lines, size_t count) const;
     template <int N>
-    size_t ScanLinesBlocksOf(const char* text, size_t available, ScannedLine* lines, size_t count) const;
-    template <int N>
     size_t ScanLinesWideBlocksOf(const char* text, size_t available, ScannedLine* lines, size_t count) const;
     template <int N>
     uint32_t ScanBlocksOf(const char* text, size_t size) const;

@@ -32,6 +32,12 @@ LiteralScanner Make(const std::vector<Tagged>& literals, Blocks widest = Blocks:
     return scanner;
 }
 
+std::string RandomText(std::mt19937& random, size_t length, const std::string& letters) {
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text += letters[random() % letters.size()];
+    return text;
+}
+
 // Every way of scanning must agree with a plain search for each literal.
 void ExpectAllAgree(const std::vector<Tagged>& literals, const std::string& line) {
     for (const Blocks widest : kAllBlocks) {
@@ -77,11 +83,7 @@ TEST(LiteralScanner, FindsMarkersAndPatternsAnywhere) {
 TEST(LiteralScanner, ShortAndOverlappingLiteralsOnRandomText) {
     std::mt19937 random(5);
     const std::string alphabet = "abcAB \t*-";
-    auto randomText = [&](size_t length) {
-        std::string text;
-        for (size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
-        return text;
-    };
+    auto randomText = [&](size_t length) { return RandomText(random, length, alphabet); };
     for (int round = 0; round < 50; ++round) {
         std::vector<Tagged> literals;
         const int count = 1 + static_cast<int>(random() % 20);
@@ -137,11 +139,7 @@ std::string Show(const std::vector<ScannedLine>& lines) {
 TEST(LiteralScanner, ScanLinesCutsAndScansAsTheRulesSay) {
     std::mt19937 random(11);
     const std::string alphabet = std::string("abcAB *-\t\t\r\n\r\n\x01") + '\0';
-    auto randomText = [&](size_t length, const std::string& letters) {
-        std::string text;
-        for (size_t i = 0; i < length; ++i) text += letters[random() % letters.size()];
-        return text;
-    };
+    auto randomText = [&](size_t length, const std::string& letters) { return RandomText(random, length, letters); };
     for (int round = 0; round < 60; ++round) {
         std::vector<Tagged> literals;
         const int count = 1 + static_cast<int>(random() % 12);
