@@ -52,8 +52,12 @@ std::pair<size_t, bool> FindOrInsert(NameIndex& index, std::string_view name, si
 }
 
 // The library's string hash reads several bytes a step; statement keys are
-// long. (It has 32 bits in the 32-bit build: equal hashes are compared anyway.)
-uint64_t TextIndex::Hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+// long. Its two halves are folded into the 32 bits a slot keeps (all it has
+// in the 32-bit build): texts with equal hashes are compared anyway.
+uint32_t TextIndex::Hash(std::string_view text) {
+    const uint64_t hash = std::hash<std::string_view>{}(text);
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
 
 void TextIndex::Grow() {
     std::vector<Slot> old = std::move(slots_);

@@ -58,7 +58,7 @@ public:
     template <class TextAt>
     std::pair<uint32_t, bool> FindOrInsert(std::string_view text, uint32_t next, const TextAt& textAt) {
         if (2 * (used_ + 1) > slots_.size()) Grow();
-        const uint64_t hash = Hash(text);
+        const uint32_t hash = Hash(text);
         const size_t mask = slots_.size() - 1;
         for (size_t at = Home(hash);; at = (at + 1) & mask) {
             Slot& slot = slots_[at];
@@ -74,7 +74,7 @@ public:
     template <class TextAt>
     uint32_t Find(std::string_view text, const TextAt& textAt) const {
         if (slots_.empty()) return kFree;
-        const uint64_t hash = Hash(text);
+        const uint32_t hash = Hash(text);
         const size_t mask = slots_.size() - 1;
         for (size_t at = Home(hash);; at = (at + 1) & mask) {
             const Slot& slot = slots_[at];
@@ -88,11 +88,11 @@ public:
 
 private:
     struct Slot {
-        uint64_t hash = 0;
+        uint32_t hash = 0;  // 8-byte slots; texts with equal hashes are compared
         uint32_t place = kFree;
     };
-    static uint64_t Hash(std::string_view text);
-    size_t Home(uint64_t hash) const { return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> shift_); }
+    static uint32_t Hash(std::string_view text);
+    size_t Home(uint32_t hash) const { return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> shift_); }
     void Grow();
 
     std::vector<Slot> slots_;
