@@ -57,7 +57,7 @@ class TextIndex {
 public:
     template <class TextAt>
     std::pair<uint32_t, bool> FindOrInsert(std::string_view text, uint32_t next, const TextAt& textAt) {
-        if (2 * (used_ + 1) > slots_.size()) Grow();
+        if (4 * (used_ + 1) > 3 * slots_.size()) Grow();  // as FlatIndex below
         const uint32_t hash = Hash(text);
         const size_t mask = slots_.size() - 1;
         for (size_t at = Home(hash);; at = (at + 1) & mask) {
@@ -110,7 +110,9 @@ public:
     // and whether it is new. The value may be changed through the pointer
     // until the next insertion.
     std::pair<Value*, bool> Entry(uint64_t key, const Value& initial) {
-        if (2 * (used_ + 1) > slots_.size()) Grow();
+        // Three quarters full at most: these tables are much of what the
+        // reports keep, and a fuller one costs a few probes in nearby slots.
+        if (4 * (used_ + 1) > 3 * slots_.size()) Grow();
         const size_t mask = slots_.size() - 1;
         size_t at = Home(key);
         while (slots_[at].key != kEmpty) {
