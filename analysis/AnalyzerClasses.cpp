@@ -179,9 +179,7 @@ namespace {
 // Keys of the entry indexes: the callee's number and the caller's, or the
 // callee's number and the number of the caller's case-folded name.
 uint64_t PairKey(uint32_t callee, uint32_t caller) { return (uint64_t{callee} << 32) | caller; }
-uint64_t CallerKey(const TAnFunction& callee, const TAnFunction& caller) {
-    return (uint64_t{callee.Id} << 32) | caller.CaseKeyId;
-}
+uint64_t CallerKey(uint32_t callee, const TAnFunction& caller) { return (uint64_t{callee} << 32) | caller.CaseKeyId; }
 
 }  // namespace
 
@@ -209,12 +207,15 @@ void Analyzer::QueueCallReturned(uint32_t callee, uint32_t caller, TraceTime ret
     Queue({returnTime, callee, caller, level, true});
 }
 
-// A call waits kCallLag calls; its pair's entry is fetched meanwhile.
+// A call waits kCallLag calls; its pair's entries are fetched meanwhile (the
+// caller's place in the callee's list is looked up when the pair is new).
 void Analyzer::Queue(const QueuedCall& call) {
     if (queuedCalls_ - appliedCalls_ == kCallLag) ApplyCall(queue_[appliedCalls_++ % kCallLag], false);
     queue_[queuedCalls_++ % kCallLag] = call;
     PrefetchLine(&Function(call.callee));
-    if (call.caller != kNoFunction) pairIndex_.Prefetch(PairKey(call.callee, call.caller));
+    if (call.caller == kNoFunction) return;
+    pairIndex_.Prefetch(PairKey(call.callee, call.caller));
+    if (!call.returned) callerIndex_.Prefetch(CallerKey(call.callee, Function(call.caller)));
 }
 
 void Analyzer::ApplyQueuedCalls() {
@@ -232,7 +233,7 @@ void Analyzer::ApplyCall(const QueuedCall& call, bool direct) {
         if (pair.callerPlace == PairCounts::kNoPlace) {
             // Callers are told apart without regard to case: spellings share a place.
             const auto next = static_cast<uint32_t>(callee.Callers.size());
-            pair.callerPlace = callerIndex_.FindOrInsert(CallerKey(callee, caller), next).first;
+            pair.callerPlace = callerIndex_.FindOrInsert(CallerKey(call.callee, caller), next).first;
             if (pair.callerPlace == next) callee.AddCaller(caller);
         }
         ++pair.calls;
