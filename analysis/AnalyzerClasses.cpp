@@ -169,7 +169,7 @@ size_t Analyzer::FindOrAddFunction(std::string_view name) {
     if (added) {
         const uint32_t caseKeyId = static_cast<uint32_t>(
             FindOrInsert(caseKeyIndex_, NameCaseKey(name), caseKeyIndex_.size()).first);
-        FunctionList->push_back(std::make_unique<TAnFunction>(std::string(name), static_cast<uint32_t>(place), caseKeyId));
+        FunctionList->push_back(std::make_unique<TAnFunction>(std::string(name), caseKeyId));
     }
     return place;
 }

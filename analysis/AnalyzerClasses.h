@@ -208,10 +208,9 @@ struct TSubCallInfo {
 // One analysed business function.
 class TAnFunction {
 public:
-    // `id` is the place in FunctionList; `caseKeyId` is shared by the names
-    // that compare equal without regard to case.
-    TAnFunction(std::string name, uint32_t id, uint32_t caseKeyId)
-        : Name_(std::move(name)), Id(id), CaseKeyId(caseKeyId) {}
+    // `caseKeyId` is shared by the names that compare equal without regard
+    // to case.
+    TAnFunction(std::string name, uint32_t caseKeyId) : Name_(std::move(name)), CaseKeyId(caseKeyId) {}
 
     // The steps of a start and a return. The entries of Callers and SubCalls
     // are found and counted by the Analyzer, which counts per caller-callee
@@ -248,7 +247,6 @@ private:
     std::string Name_;
 
 public:
-    const uint32_t Id;
     const uint32_t CaseKeyId;
 };
 

@@ -8,6 +8,8 @@
 #if defined(__x86_64__) || defined(__i386__)
 #define SIFTERON_X86 1
 #include <immintrin.h>
+
+#include "optimize/LineEndBlocks.h"
 #endif
 
 void LiteralScanner::Add(std::string_view literal, uint32_t tags) {
@@ -329,6 +331,16 @@ __attribute__((target("ssse3"))) inline __m128i BucketsOf(const char* at, const 
     return _mm_and_si128(_mm_shuffle_epi8(tables.low, low), _mm_shuffle_epi8(tables.high, high));
 }
 
+// The nibble tables of the first N fingerprint positions.
+template <int N>
+__attribute__((target("ssse3"))) inline void LoadTables(const uint8_t (*lo)[16], const uint8_t (*hi)[16],
+                                                        PositionTables* tables) {
+    for (int k = 0; k < N; ++k) {
+        tables[k] = {_mm_load_si128(reinterpret_cast<const __m128i*>(lo[k])),
+                     _mm_load_si128(reinterpret_cast<const __m128i*>(hi[k]))};
+    }
+}
+
 // The candidates of 16 places for a fingerprint of N bytes, the position
 // loop unrolled at compile time.
 template <int N>
@@ -344,10 +356,7 @@ __attribute__((target("ssse3"))) inline __m128i Candidates(const char* at, const
 template <int N>
 __attribute__((target("ssse3"))) uint32_t LiteralScanner::ScanBlocksOf(const char* text, size_t size) const {
     PositionTables tables[N];
-    for (int k = 0; k < N; ++k) {
-        tables[k] = {_mm_load_si128(reinterpret_cast<const __m128i*>(lo_[k])),
-                     _mm_load_si128(reinterpret_cast<const __m128i*>(hi_[k]))};
-    }
+    LoadTables<N>(lo_, hi_, tables);
     uint32_t tags = 0;
     unsigned wanted = usedBuckets_;  // found tags narrow the buckets looked at
     const size_t lastStart = size - N;  // the last place a fingerprint can stand
@@ -381,6 +390,16 @@ __attribute__((target("avx2"))) inline __m256i WideBucketsOf(const char* at, con
     return _mm256_and_si256(_mm256_shuffle_epi8(tables.low, low), _mm256_shuffle_epi8(tables.high, high));
 }
 
+// Each 16-byte table in both halves of a register.
+template <int N>
+__attribute__((target("avx2"))) inline void LoadWideTables(const uint8_t (*lo)[16], const uint8_t (*hi)[16],
+                                                           WidePositionTables* tables) {
+    for (int k = 0; k < N; ++k) {
+        tables[k] = {_mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lo[k]))),
+                     _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(hi[k])))};
+    }
+}
+
 template <int N>
 __attribute__((target("avx2"))) inline __m256i WideCandidates(const char* at, const WidePositionTables* tables) {
     __m256i candidates = WideBucketsOf(at, tables[0]);
@@ -394,10 +413,7 @@ __attribute__((target("avx2"))) inline __m256i WideCandidates(const char* at, co
 template <int N>
 __attribute__((target("avx2"))) uint32_t LiteralScanner::ScanWideBlocksOf(const char* text, size_t size) const {
     WidePositionTables tables[N];
-    for (int k = 0; k < N; ++k) {
-        tables[k] = {_mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lo_[k]))),
-                     _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(hi_[k])))};
-    }
+    LoadWideTables<N>(lo_, hi_, tables);
     uint32_t tags = 0;
     unsigned wanted = usedBuckets_;  // found tags narrow the buckets looked at
     const size_t lastStart = size - N;  // the last place a fingerprint can stand
@@ -422,13 +438,8 @@ template <int N>
 __attribute__((target("avx2"))) size_t LiteralScanner::ScanLinesWideBlocksOf(const char* text, size_t available,
                                                                               ScannedLine* lines, size_t count) const {
     WidePositionTables tables[N];
-    for (int k = 0; k < N; ++k) {
-        tables[k] = {_mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lo_[k]))),
-                     _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(hi_[k])))};
-    }
+    LoadWideTables<N>(lo_, hi_, tables);
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i thirteen = _mm256_set1_epi8(13);
-    const __m256i tab = _mm256_set1_epi8('\t');
     size_t done = 0;
     size_t start = 0;
     while (done < count && start < available && !EndsLine(text[start])) {
@@ -440,13 +451,9 @@ __attribute__((target("avx2"))) size_t LiteralScanner::ScanLinesWideBlocksOf(con
         __m256i wantedBuckets = _mm256_set1_epi8(static_cast<char>(wanted));
         size_t end = left;
         for (size_t block = 0;; block += 32) {
-            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + block));
-            const __m256i small = _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, thirteen), bytes);
-            const __m256i isTab = _mm256_cmpeq_epi8(bytes, tab);
-            const auto ends = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_andnot_si256(isTab, small)));
-            if (!tabs.Complete()) {
-                tabs.NoteBlock(static_cast<uint32_t>(_mm256_movemask_epi8(isTab)), ends, block, left);
-            }
+            const BlockMarks marks = WideMarksOf(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + block)));
+            const uint32_t ends = marks.ends;
+            if (!tabs.Complete()) tabs.NoteBlock(marks.tabs, ends, block, left);
             const __m256i candidates = _mm256_and_si256(WideCandidates<N>(line + block, tables), wantedBuckets);
             uint32_t positions = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(candidates, zero)));
             const bool lastBlock = ends != 0 || block + 32 >= left;
