@@ -236,8 +236,10 @@ public:
     int32_t LastLevel = -1;
     int32_t MinLevel = 1000;
     int32_t MaxLevel = -1;
-    std::vector<std::string> Callers;    // first-seen order, compared ignoring case
-    std::vector<int32_t> CallerCounts;   // same index as Callers
+    // The callers' own records' names, as in TSubCallInfo: no copy of a
+    // name per caller-callee pair.
+    std::vector<std::string_view> Callers;  // first-seen order, compared ignoring case
+    std::vector<int32_t> CallerCounts;      // same index as Callers
     TraceTime LastSubStart;              // latest start of it or of a direct callee
     int64_t SubCallsTime = 0;            // milliseconds in direct callees
     std::vector<TSubCallInfo> SubCalls;  // order of their first return

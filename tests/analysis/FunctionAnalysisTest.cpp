@@ -58,7 +58,7 @@ TEST(FunctionAnalysis, WorkedExampleRecords) {
     EXPECT_EQ(price.Name(), "GetPrice");
     EXPECT_EQ(price.Calls, 2);
     EXPECT_EQ(price.TotalTime, 2750);
-    EXPECT_EQ(price.Callers, std::vector<std::string>{"ProcessOrder"});
+    EXPECT_EQ(price.Callers, std::vector<std::string_view>{"ProcessOrder"});
     EXPECT_EQ(price.CallerCounts, std::vector<int32_t>{2});
     EXPECT_EQ(price.MinLevel, 2);
     EXPECT_EQ(price.MaxLevel, 2);
@@ -218,7 +218,7 @@ TEST(FunctionAnalysis, Recursion) {
     EXPECT_EQ(a.TotalTime - a.SubCallsTime, 0);
     EXPECT_EQ(a.MinLevel, 3);
     EXPECT_EQ(a.MaxLevel, 4);
-    EXPECT_EQ(a.Callers, (std::vector<std::string>{"X", "A"}));
+    EXPECT_EQ(a.Callers, (std::vector<std::string_view>{"X", "A"}));
 }
 
 TEST(FunctionAnalysis, ReturnAtAnotherLevelOnlyMovesTheLevels) {
@@ -278,7 +278,7 @@ TEST(FunctionAnalysis, CaseDifferingNames) {
     EXPECT_EQ((*analyzer.FunctionList)[3]->Name(), "helper");
     // One caller entry, spelled as first seen.
     const TAnFunction& helper = Record(analyzer, "Helper");
-    EXPECT_EQ(helper.Callers, std::vector<std::string>{"Main"});
+    EXPECT_EQ(helper.Callers, std::vector<std::string_view>{"Main"});
     EXPECT_EQ(helper.CallerCounts, std::vector<int32_t>{2});
     // Separate sub-call entries.
     const TAnFunction& main = Record(analyzer, "Main");

@@ -115,7 +115,7 @@ TEST_F(Tracking, CurrentFunctionAndCallers) {
     EXPECT_EQ(tracker.CurrentFunction(), "Outer");
     Return(ReturnLine("10:00:03.000", "Outer", "1"));
     EXPECT_EQ(tracker.CurrentFunction(), "");
-    EXPECT_EQ(Record("Inner").Callers, std::vector<std::string>{"Outer"});
+    EXPECT_EQ(Record("Inner").Callers, std::vector<std::string_view>{"Outer"});
     EXPECT_EQ(Record("Outer").SubCallsTime, 1000);
     EXPECT_EQ(Record("Outer").TotalTime, 3000);
     // The level-1 call has no caller: its level 0 was never named.
@@ -222,7 +222,7 @@ TEST_F(Tracking, NamesOfRealClients) {
     EXPECT_EQ(Record("F4211FSEndDoc").TotalTime, 4000);
     EXPECT_EQ(Record("F4211FSEndDoc").SubCallsTime, 1250);
     EXPECT_EQ(Record("F4111EditLine").TotalTime, 1000);
-    EXPECT_EQ(Record("F4111EditLine").Callers, std::vector<std::string>{"F4211FSEndDoc"});
+    EXPECT_EQ(Record("F4111EditLine").Callers, std::vector<std::string_view>{"F4211FSEndDoc"});
     EXPECT_EQ(Record("X0010GetNextNumber").TotalTime, 250);
     // The call log keeps the lines as written, marker removed.
     EXPECT_NE(log.text.find(kPrefix + "     F4111EditLine from LoadConfirmEditLine for JDE."), std::string::npos);
