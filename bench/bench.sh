@@ -10,6 +10,8 @@
 #   BENCH_SEED       generator seed (default 1)
 #   BENCH_FUNCTIONS  distinct business functions in the trace (generator default)
 #   BENCH_TABLES     distinct tables in the trace (generator default)
+#   BENCH_FANOUT     callees and tables per business function (generator
+#                    default; 0: a dense call graph)
 #   BENCH_NO_BUILD   1: take the programs as they are, do not run cmake
 #   TMPDIR           where the temporary folder goes (default /tmp)
 set -euo pipefail
@@ -60,6 +62,7 @@ trace=$work/jdedebug.log
 gen_args=(--size "$size" --seed "$seed")
 [ -n "${BENCH_FUNCTIONS:-}" ] && gen_args+=(--functions "$BENCH_FUNCTIONS")
 [ -n "${BENCH_TABLES:-}" ] && gen_args+=(--tables "$BENCH_TABLES")
+[ -n "${BENCH_FANOUT:-}" ] && gen_args+=(--fanout "$BENCH_FANOUT")
 echo "Generating the trace: $tracegen ${gen_args[*]} -o $trace"
 gen_start=$EPOCHREALTIME
 "$tracegen" "${gen_args[@]}" -o "$trace"
@@ -157,8 +160,10 @@ for i in "${!names[@]}"; do
 done
 # Scaling (BENCH_SCALING=1): the same pass on traces of other sizes, and on
 # traces with 100,000 distinct function and table names or with one single
-# statement key; the time should grow with the size alone and the peak
-# memory stay where it is for a given set of names.
+# statement key, or with a dense call graph; the time should grow with the
+# size alone and the peak memory stay where it is for a given set of names
+# and calling pairs (a dense graph keeps adding pairs, and the report keeps
+# them all).
 scale_row() {  # LABEL SIZE GENERATOR-ARGS...
   local label=$1 scale=$2; shift 2
   local scaled=$work/scale.log results="" i summary scaled_bytes
@@ -180,6 +185,7 @@ if [ "${BENCH_SCALING:-0}" = 1 ]; then
   for scale in 250M 500M 1G; do scale_row "$scale" "$scale"; done
   for scale in 250M 500M; do scale_row "$scale, 100k names" "$scale" --functions 100000 --tables 100000; done
   for scale in 250M 500M; do scale_row "$scale, one table" "$scale" --tables 1; done
+  for scale in 250M 500M 1G; do scale_row "$scale, dense calls" "$scale" --fanout 0; done
 fi
 
 echo

@@ -43,6 +43,11 @@ constexpr std::string_view kUsage =
     "                    other options always give the same file\n"
     "  --functions N     distinct business-function names (default 300)\n"
     "  --tables N        distinct table names (default 120)\n"
+    "  --fanout N        each business function calls at most N distinct\n"
+    "                    functions and selects from at most N distinct tables,\n"
+    "                    a fixed set per function as in real code (default 8);\n"
+    "                    0: any function and any table at every call (a dense\n"
+    "                    call graph, the traces of earlier versions)\n"
     "  --form F          separator form: tab, dash or mixed (per line)\n"
     "                    (default tab)\n"
     "  --midnight        start before midnight so the stamps run across it\n"
@@ -104,6 +109,7 @@ struct Options {
     uint64_t seed = 1;
     uint32_t functions = 300;
     uint32_t tables = 120;
+    uint32_t fanout = 8;  // 0: no fixed call graph
     Form form = Form::Tab;
     bool midnight = false;
     bool plain = false;
@@ -161,11 +167,12 @@ std::optional<uint64_t> ParseSize(std::string_view text)
     std::exit(2);
 }
 
-uint32_t ParseCount(std::string_view option, std::string_view text, uint32_t max)
+uint32_t ParseCount(std::string_view option, std::string_view text, uint32_t max, uint32_t min = 1)
 {
     const auto value = ParseUnsigned(text);
-    if (!value || *value < 1 || *value > max)
-        Fail(std::string(option) + " wants a whole number from 1 to " + std::to_string(max));
+    if (!value || *value < min || *value > max)
+        Fail(std::string(option) + " wants a whole number from " + std::to_string(min) + " to " +
+             std::to_string(max));
     return static_cast<uint32_t>(*value);
 }
 
@@ -206,6 +213,8 @@ Options ParseOptions(int argc, char** argv)
             opt.functions = ParseCount(arg, next(), 2'000'000);
         } else if (arg == "--tables") {
             opt.tables = ParseCount(arg, next(), 200'000);
+        } else if (arg == "--fanout") {
+            opt.fanout = ParseCount(arg, next(), 1'000'000, 0);
         } else if (arg == "--form") {
             const std::string_view form = next();
             if (form == "tab")
@@ -677,6 +686,32 @@ private:
     uint32_t PickFunction() { return rng_.Skewed(static_cast<uint32_t>(functions_.size())); }
     const Table& PickTable() { return tables_[rng_.Skewed(static_cast<uint32_t>(tables_.size()))]; }
 
+    // Real code calls the same few functions and reads the same few tables
+    // each time it runs, so a caller's k-th callee (or table) is fixed: drawn
+    // once from the caller's number, the choice of k and the seed. The main
+    // random stream takes exactly as many draws as a free pick would, so a
+    // trace keeps its shape (lines, calls, statements) whatever the fanout.
+    uint32_t Edge(uint32_t caller, uint32_t kind, uint32_t count)
+    {
+        const uint32_t k = rng_.Skewed(opt_.fanout);
+        Rng edge(opt_.seed ^ (uint64_t{caller} << 32) ^ (uint64_t{k} << 2) ^ kind);
+        return edge.Skewed(count);
+    }
+
+    uint32_t PickCallee()
+    {
+        if (opt_.fanout == 0 || stack_.empty())
+            return PickFunction();
+        return Edge(stack_.back().function, 0, static_cast<uint32_t>(functions_.size()));
+    }
+
+    const Table& PickSelectedTable()
+    {
+        if (opt_.fanout == 0 || stack_.empty())
+            return PickTable();
+        return tables_[Edge(stack_.back().function, 1, static_cast<uint32_t>(tables_.size()))];
+    }
+
     void PutTableName(const Table& t)
     {
         out_.Put(t.owner);
@@ -771,7 +806,7 @@ private:
 
     void CallFunction(uint32_t level)
     {
-        const uint32_t function = PickFunction();
+        const uint32_t function = PickCallee();
         const std::string& name = functions_[function];
         if (rng_.OneIn(10)) {
             BeginTimed();
@@ -880,7 +915,7 @@ private:
 
     void SelectBlock()
     {
-        const Table& t = PickTable();
+        const Table& t = PickSelectedTable();
         const uint32_t request = static_cast<uint32_t>(rng_.Next());
         if (rng_.Percent(60)) {
             TableNoise("Entering JDB_OpenTable( Table = ", t, ")");

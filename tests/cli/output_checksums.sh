@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every output of a generated trace, for a fixed seed and option sets, must
 # keep its exact bytes whatever is done to make the pass faster: this compares
-# their MD5 sums with the ones recorded in output_checksums.txt.
+# their MD5 sums with the ones recorded in output_checksums.txt. The traces
+# have a dense call graph (--fanout 0): every call adds to the pair tables.
 # Usage: output_checksums.sh SIFTERON TRACEGEN [RUNNER]
 #        output_checksums.sh --record SIFTERON TRACEGEN   (rewrites the record)
 set -u
@@ -17,8 +18,8 @@ trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config
 cd "$work" || exit 1
 
-$runner "$tracegen" --size 24M --seed 11 --form mixed --functions 2000 --tables 400 -o trace.log
-$runner "$tracegen" --size 4M --seed 12 --form dash --midnight -o midnight.log
+$runner "$tracegen" --size 24M --seed 11 --form mixed --functions 2000 --tables 400 --fanout 0 -o trace.log
+$runner "$tracegen" --size 4M --seed 12 --form dash --midnight --fanout 0 -o midnight.log
 cp "$here/../../optimize/irrelevant.txt" patterns.txt
 
 run() {  # NAME TRACE ARGS...
