@@ -110,8 +110,29 @@ TraceTime ParseTraceTime(std::string_view line, double today) {
 
 TraceTime ParseTraceTime(std::string_view line) { return ParseTraceTime(line, TodayDayNumber()); }
 
+namespace {
+
+// std::llround for the seconds of a trace time, inline: the 32-bit Windows
+// runtime's llround is a slow library call, and every call and statement
+// takes a few. Below 2^52 the fraction x - trunc(x) is exact, so halves
+// round away from zero as llround does; anything else goes to llround.
+int64_t RoundSeconds(double x) {
+    constexpr double kExact = 4503599627370496.0;  // 2^52
+    if (!(x > -kExact && x < kExact)) return std::llround(x);
+    auto whole = static_cast<int64_t>(x);
+    const double fraction = x - static_cast<double>(whole);
+    if (fraction >= 0.5) {
+        ++whole;
+    } else if (fraction <= -0.5) {
+        --whole;
+    }
+    return whole;
+}
+
+}  // namespace
+
 int64_t TraceTimeMillis(TraceTime t) {
-    return std::llround(t.dayTime * 86400.0) * 1000 + t.msec;
+    return RoundSeconds(t.dayTime * 86400.0) * 1000 + t.msec;
 }
 
 TraceTime TraceTimeFromMillis(int64_t ms) {

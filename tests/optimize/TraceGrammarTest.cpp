@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr double kToday = 46000.0;
@@ -54,6 +56,26 @@ TEST(ParseTraceTime, KeepsWhatWasReadBeforeAFailure) {
     EXPECT_TRUE(badMs.IsSet());
     EXPECT_EQ(badMs.msec, 0);
     EXPECT_TRUE(ParseTraceTime("Dec 12 10:00:00", kToday).IsSet());  // no milliseconds at all
+}
+
+TEST(TraceTimeMillis, RoundsTheSecondsAsLlroundDoes) {
+    // Halves go away from zero, the double just below a half does not, and
+    // values too large for an exact fraction take the library's way.
+    const double seconds[] = {0.0,          0.5,      1.5,       2.5,       -0.5,
+                              -1.5,         0.49999999999999994,  -0.49999999999999994,
+                              3974400000.4, 3974400000.5, 3974400000.6, -3974400000.5,
+                              4503599627370495.0, 4503599627370497.0, 1e17, -1e17};
+    for (const double s : seconds) {
+        const TraceTime t{s / 86400.0, 7};
+        EXPECT_EQ(TraceTimeMillis(t), std::llround(t.dayTime * 86400.0) * 1000 + 7) << s;
+    }
+    // Every stamp of a day and the days around today's number.
+    for (int day = -1; day <= 1; ++day) {
+        for (int second = 0; second < 86400; second += 7) {
+            const TraceTime t{kToday + day + second / 86400.0, 0};
+            ASSERT_EQ(TraceTimeMillis(t), std::llround(t.dayTime * 86400.0) * 1000) << day << " " << second;
+        }
+    }
 }
 
 TEST(TraceTimeDiff, BorrowsASecondAndIsExact) {
