@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/ExtraSettings.h"
+#include "optimize/Bytes.h"
 #include "optimize/TraceGrammar.h"
 
 // A statement line holds "SELECT " (and " FROM "); its execution ends at a
@@ -67,7 +68,7 @@ public:
                 ++used_;
                 return {next, true};
             }
-            if (slot.hash == hash && std::string_view(textAt(slot.place)) == text) return {slot.place, false};
+            if (slot.hash == hash && SameText(textAt(slot.place), text)) return {slot.place, false};
         }
     }
     // The place of text, or kFree when it is not in the index.
@@ -79,7 +80,7 @@ public:
         for (size_t at = Home(hash);; at = (at + 1) & mask) {
             const Slot& slot = slots_[at];
             if (slot.place == kFree) return kFree;
-            if (slot.hash == hash && std::string_view(textAt(slot.place)) == text) return slot.place;
+            if (slot.hash == hash && SameText(textAt(slot.place), text)) return slot.place;
         }
     }
     void Clear();

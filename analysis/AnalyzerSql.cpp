@@ -35,7 +35,7 @@ std::string_view TrimTrailingBlanks(std::string_view text) {
 
 bool NamesSystemTable(std::string_view line, size_t from) {
     const std::string_view window = line.substr(from + kFromMarker.size(), kSystemTableWindow);
-    return window.find("F9") != std::string_view::npos || window.find("F009") != std::string_view::npos;
+    return FindText(window, "F9") != std::string_view::npos || FindText(window, "F009") != std::string_view::npos;
 }
 
 // The value walk below counts positions from 1, so that its bounds read as
@@ -69,7 +69,7 @@ int CompareValueEnd(const std::string& text, int op, int limit) {
 // Drops the values compared in a WHERE part so that executions with other
 // values share one key. A FOR UPDATE clause is left as it stands.
 void RemoveComparedValues(std::string& wherePart) {
-    const size_t forUpdate = wherePart.find(kForUpdateMarker);
+    const size_t forUpdate = FindText(wherePart, kForUpdateMarker);
     const int limit = static_cast<int>(forUpdate == std::string::npos ? wherePart.size() : forUpdate + 1);
     // One pass that keeps what stays in place: a dropped value is skipped, and
     // the character after it is examined as the next one, as if the value had

@@ -1,5 +1,7 @@
 #include "optimize/CallTracking.h"
 
+#include "optimize/Bytes.h"
+
 namespace {
 
 const std::string kNoName;
@@ -21,7 +23,7 @@ uint32_t CallTracker::CallerIdOf(int level) const {
 // known; any other name is looked up.
 uint32_t CallTracker::ReturningFunctionId(int level, std::string_view name) {
     const auto L = static_cast<size_t>(level);
-    if (levelFuncId_[L] != Analyzer::kNoFunction && name == levelFuncName_[L]) return levelFuncId_[L];
+    if (levelFuncId_[L] != Analyzer::kNoFunction && SameText(name, levelFuncName_[L])) return levelFuncId_[L];
     return static_cast<uint32_t>(analyzer_.FindOrAddFunction(name));
 }
 
