@@ -132,7 +132,11 @@ int64_t RoundSeconds(double x) {
 }  // namespace
 
 int64_t TraceTimeMillis(TraceTime t) {
-    return RoundSeconds(t.dayTime * 86400.0) * 1000 + t.msec;
+    // The 32-bit x87 build would keep the product in 80 bits; the library
+    // call took it as a double, and so must the rounding, or a stamp could
+    // round otherwise on Windows than on Linux.
+    const volatile double seconds = t.dayTime * 86400.0;
+    return RoundSeconds(seconds) * 1000 + t.msec;
 }
 
 TraceTime TraceTimeFromMillis(int64_t ms) {

@@ -65,15 +65,22 @@ TEST(TraceTimeMillis, RoundsTheSecondsAsLlroundDoes) {
                               -1.5,         0.49999999999999994,  -0.49999999999999994,
                               3974400000.4, 3974400000.5, 3974400000.6, -3974400000.5,
                               4503599627370495.0, 4503599627370497.0, 1e17, -1e17};
+    // The product is computed at run time, as the pass does (a constant
+    // folded by the compiler may round otherwise in the 32-bit x87 build).
+    const auto expected = [](TraceTime t) {
+        const volatile double day = t.dayTime;
+        const volatile double product = day * 86400.0;
+        return std::llround(product) * 1000 + t.msec;
+    };
     for (const double s : seconds) {
         const TraceTime t{s / 86400.0, 7};
-        EXPECT_EQ(TraceTimeMillis(t), std::llround(t.dayTime * 86400.0) * 1000 + 7) << s;
+        EXPECT_EQ(TraceTimeMillis(t), expected(t)) << s;
     }
     // Every stamp of a day and the days around today's number.
     for (int day = -1; day <= 1; ++day) {
         for (int second = 0; second < 86400; second += 7) {
             const TraceTime t{kToday + day + second / 86400.0, 0};
-            ASSERT_EQ(TraceTimeMillis(t), std::llround(t.dayTime * 86400.0) * 1000) << day << " " << second;
+            ASSERT_EQ(TraceTimeMillis(t), expected(t)) << day << " " << second;
         }
     }
 }
