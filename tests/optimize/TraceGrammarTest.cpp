@@ -64,7 +64,7 @@ TEST(TraceTimeMillis, RoundsTheSecondsAsLlroundDoes) {
     const double seconds[] = {0.0,          0.5,      1.5,       2.5,       -0.5,
                               -1.5,         0.49999999999999994,  -0.49999999999999994,
                               3974400000.4, 3974400000.5, 3974400000.6, -3974400000.5,
-                              4503599627370495.0, 4503599627370497.0, 1e17, -1e17};
+                              4503599627370495.0, 4503599627370497.0, 5e15, -5e15};
     // The product is computed at run time, as the pass does (a constant
     // folded by the compiler may round otherwise in the 32-bit x87 build).
     const auto expected = [](TraceTime t) {
