@@ -687,29 +687,21 @@ private:
     const Table& PickTable() { return tables_[rng_.Skewed(static_cast<uint32_t>(tables_.size()))]; }
 
     // Real code calls the same few functions and reads the same few tables
-    // each time it runs, so a caller's k-th callee (or table) is fixed: drawn
-    // once from the caller's number, the choice of k and the seed. The main
-    // random stream takes exactly as many draws as a free pick would, so a
-    // trace keeps its shape (lines, calls, statements) whatever the fanout.
-    uint32_t Edge(uint32_t caller, uint32_t kind, uint32_t count)
+    // each time it runs, so the running function's k-th callee (or table) is
+    // fixed: drawn once from its number, the choice of k and the seed. The
+    // main random stream takes exactly as many draws as a free pick would, so
+    // a trace keeps its shape (lines, calls, statements) whatever the fanout.
+    // Outside any call, or with no fanout, the pick is free.
+    enum class Edge : uint32_t { Callee, Table };
+    uint32_t PickOf(Edge kind, size_t count)
     {
+        const auto n = static_cast<uint32_t>(count);
+        if (opt_.fanout == 0 || stack_.empty())
+            return rng_.Skewed(n);
         const uint32_t k = rng_.Skewed(opt_.fanout);
-        Rng edge(opt_.seed ^ (uint64_t{caller} << 32) ^ (uint64_t{k} << 2) ^ kind);
-        return edge.Skewed(count);
-    }
-
-    uint32_t PickCallee()
-    {
-        if (opt_.fanout == 0 || stack_.empty())
-            return PickFunction();
-        return Edge(stack_.back().function, 0, static_cast<uint32_t>(functions_.size()));
-    }
-
-    const Table& PickSelectedTable()
-    {
-        if (opt_.fanout == 0 || stack_.empty())
-            return PickTable();
-        return tables_[Edge(stack_.back().function, 1, static_cast<uint32_t>(tables_.size()))];
+        Rng edge(opt_.seed ^ (uint64_t{stack_.back().function} << 32) ^ (uint64_t{k} << 2) ^
+                 static_cast<uint32_t>(kind));
+        return edge.Skewed(n);
     }
 
     void PutTableName(const Table& t)
@@ -806,7 +798,7 @@ private:
 
     void CallFunction(uint32_t level)
     {
-        const uint32_t function = PickCallee();
+        const uint32_t function = PickOf(Edge::Callee, functions_.size());
         const std::string& name = functions_[function];
         if (rng_.OneIn(10)) {
             BeginTimed();
@@ -915,7 +907,7 @@ private:
 
     void SelectBlock()
     {
-        const Table& t = PickSelectedTable();
+        const Table& t = tables_[PickOf(Edge::Table, tables_.size())];
         const uint32_t request = static_cast<uint32_t>(rng_.Next());
         if (rng_.Percent(60)) {
             TableNoise("Entering JDB_OpenTable( Table = ", t, ")");
