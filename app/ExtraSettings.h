@@ -4,10 +4,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+// The report name suffixes a run uses when the settings hold none.
+inline constexpr std::string_view kDefaultFuncAddText = "_funcs";
+inline constexpr std::string_view kDefaultSQLsAddText = "_SQLs";
 
 struct ExtraSettings {
-    std::string FuncAddText = "_funcs";   // inserted into the output name for the functions report
-    std::string SQLsAddText = "_SQLs";    // inserted into the output name for the SQL report
+    std::string FuncAddText{kDefaultFuncAddText};  // inserted into the output name for the functions report
+    std::string SQLsAddText{kDefaultSQLsAddText};  // inserted into the output name for the SQL report
     bool ExportAllFuncCalls = false;      // call log of every call and return
     bool ExportFuncSummary = true;        // one summary block per business function
     bool ExportCallFrom = true;           // list the callers of each function

@@ -20,6 +20,16 @@ KeyReader ReaderOf(const IniFile& file) {
     return [&file](std::string_view section, std::string_view key) { return file.ReadValue(section, key); };
 }
 
+KeyWriter WriterOf(IniFile& file) {
+    return [&file](std::string_view section, std::string_view key, const std::string& value) {
+        file.WriteString(section, key, value);
+    };
+}
+
+void WriteExtraSettings(const ExtraSettings& extra, const KeyWriter& write) {
+    for (const ExtraKey& k : ExtraKeys()) write(k.section, k.key, k.text ? extra.*k.text : extra.*k.flag ? "1" : "0");
+}
+
 }  // namespace
 
 std::string SettingsFilePath() { return GetSettingsFolder() + std::string(kSettingsFileName); }
@@ -28,52 +38,46 @@ std::string IrrelevantFilePath() { return GetSettingsFolder() + std::string(kPat
 
 std::string InstalledSettingsFilePath() { return ExecutableFolder() + std::string(kSettingsFileName); }
 
-void LoadSettings(SettingsHolder& window, ExtraSettings& extra) {
-    LoadSettings(window, extra, IniFile(SettingsFilePath()), IniFile(InstalledSettingsFilePath()));
+Settings LoadSettings(int left, int top, SettingsOrigin* origin) {
+    return LoadSettings(IniFile(SettingsFilePath()), IniFile(InstalledSettingsFilePath()), left, top, origin);
 }
 
-void LoadSettings(SettingsHolder& window, ExtraSettings& extra, const IniFile& userFile,
-                  const IniFile& installedFile) {
+Settings LoadSettings(const IniFile& userFile, const IniFile& installedFile, int left, int top,
+                      SettingsOrigin* origin) {
     const int mark = userFile.ReadInteger(kSectionOptimize, OptimizeKeyOf(&OptimizeChecks::ExcludeNonsence),
                                           kMissingMark);
-    LoadSettingsFrom(mark != kMissingMark ? userFile : installedFile, window, extra);
+    const IniFile& file = mark != kMissingMark ? userFile : installedFile;
+    if (origin) *origin = {file.Path(), &file != &userFile && FileExists(userFile.Path())};
+    return LoadSettingsFrom(file, left, top);
 }
 
-void LoadSettingsFrom(const IniFile& file, SettingsHolder& window, ExtraSettings& extra) {
-    window.SetInputFolder(file.ReadString(kSectionGeneral, kKeySourcePath, kDefaultFolder));
-    window.SetOutputFolder(file.ReadString(kSectionGeneral, kKeyDestinationPath, kDefaultFolder));
-    OptimizeChecks checks;
-    ReadOptimizeChecks(ReaderOf(file), checks);
-    window.SetChecks(checks);
-    const int left = file.ReadInteger(kSectionGeneral, kKeyLeft, window.Left());
-    const int top = file.ReadInteger(kSectionGeneral, kKeyTop, window.Top());
-    window.SetPosition(left, top);
-    LoadExtraSettings(file, extra);
+Settings LoadSettingsFrom(const IniFile& file, int left, int top) {
+    Settings settings;
+    settings.SourcePath = file.ReadString(kSectionGeneral, kKeySourcePath, kDefaultFolder);
+    settings.DestinationPath = file.ReadString(kSectionGeneral, kKeyDestinationPath, kDefaultFolder);
+    ReadOptimizeChecks(ReaderOf(file), settings.Optimize);
+    settings.X = file.ReadInteger(kSectionGeneral, kKeyLeft, left);
+    settings.Y = file.ReadInteger(kSectionGeneral, kKeyTop, top);
+    LoadExtraSettings(file, settings.Extra);
+    return settings;
 }
 
 void LoadExtraSettings(const IniFile& file, ExtraSettings& extra) { ReadExtraSettings(ReaderOf(file), extra); }
 
-void SaveSettings(const SettingsHolder& window, const ExtraSettings& extra) {
+void SaveSettings(const Settings& settings) {
     IniFile file(SettingsFilePath());
-    SaveSettings(window, extra, file);
+    SaveSettings(settings, file);
 }
 
-void SaveSettings(const SettingsHolder& window, const ExtraSettings& extra, IniFile& file) {
-    file.WriteString(kSectionGeneral, kKeySourcePath, window.InputFolder());
-    file.WriteString(kSectionGeneral, kKeyDestinationPath, window.OutputFolder());
-    const OptimizeChecks checks = window.Checks();
-    for (const OptimizeKey& k : OptimizeKeys()) file.WriteBool(kSectionOptimize, k.key, checks.*k.field);
-    file.WriteInteger(kSectionGeneral, kKeyLeft, window.Left());
-    file.WriteInteger(kSectionGeneral, kKeyTop, window.Top());
-    SaveExtraSettings(file, extra);
+void SaveSettings(const Settings& settings, IniFile& file) { WriteSettings(settings, WriterOf(file)); }
+
+void WriteSettings(const Settings& settings, const KeyWriter& write) {
+    write(kSectionGeneral, kKeySourcePath, settings.SourcePath);
+    write(kSectionGeneral, kKeyDestinationPath, settings.DestinationPath);
+    for (const OptimizeKey& k : OptimizeKeys()) write(kSectionOptimize, k.key, settings.Optimize.*k.field ? "1" : "0");
+    write(kSectionGeneral, kKeyLeft, std::to_string(settings.X));
+    write(kSectionGeneral, kKeyTop, std::to_string(settings.Y));
+    WriteExtraSettings(settings.Extra, write);
 }
 
-void SaveExtraSettings(IniFile& file, const ExtraSettings& extra) {
-    for (const ExtraKey& k : ExtraKeys()) {
-        if (k.text) {
-            file.WriteString(k.section, k.key, extra.*k.text);
-        } else {
-            file.WriteBool(k.section, k.key, extra.*k.flag);
-        }
-    }
-}
+void SaveExtraSettings(IniFile& file, const ExtraSettings& extra) { WriteExtraSettings(extra, WriterOf(file)); }

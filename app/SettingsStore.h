@@ -2,34 +2,29 @@
 // user's choices. The keys and their defaults are listed in SettingsTables.h.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "app/ExtraSettings.h"
 #include "app/IniFile.h"
 #include "app/SettingsTables.h"
 
-// The values of the settings file that the main window keeps in its controls
-// between load and save. The window implements it, and so does the command
-// line, which has no window but takes the same choices.
-class SettingsHolder {
-public:
-    virtual ~SettingsHolder() = default;
-
+// Everything Sifteron.ini holds, as a plain value: the main window copies it
+// into its controls after loading and back before saving; the command line
+// takes the options from it.
+struct Settings {
     // The folders in which the browse dialogs of the Input File and Output
-    // File fields open.
-    virtual std::string InputFolder() const = 0;
-    virtual void SetInputFolder(const std::string& folder) = 0;
-    virtual std::string OutputFolder() const = 0;
-    virtual void SetOutputFolder(const std::string& folder) = 0;
-
-    // The ticked states of the seven optimization check boxes.
-    virtual OptimizeChecks Checks() const = 0;
-    virtual void SetChecks(const OptimizeChecks& checks) = 0;
-
-    // The main window's left and top edge, in screen pixels.
-    virtual int Left() const = 0;
-    virtual int Top() const = 0;
-    virtual void SetPosition(int left, int top) = 0;
+    // File fields open (GENERAL SourcePath and DestinationPath).
+    std::string SourcePath{kDefaultFolder};
+    std::string DestinationPath{kDefaultFolder};
+    // The main window's left and top edge, in screen pixels (GENERAL X and Y).
+    int X = kDefaultLeft;
+    int Y = kDefaultTop;
+    // The ticked states of the seven optimization check boxes (OPTIMIZE).
+    OptimizeChecks Optimize;
+    // The report and tray options (EXTRA and TRAYBAR).
+    ExtraSettings Extra;
 };
 
 // The per-user folder of Sifteron.ini and irrelevant.txt, with its trailing
@@ -43,21 +38,32 @@ std::string InstalledSettingsFilePath();
 
 bool FolderExists(const std::string& folder);
 
-// Loads the file at SettingsFilePath into the window and the extra settings.
-// A file without OPTIMIZE ExcludeNonsence counts as no file at all: then the
-// file beside the executable is read instead. Missing keys take the defaults
-// of the tables; X and Y default to the window's current position.
-void LoadSettings(SettingsHolder& window, ExtraSettings& extra);
-void LoadSettings(SettingsHolder& window, ExtraSettings& extra, const IniFile& userFile,
-                  const IniFile& installedFile);
+// Which file a load read its values from.
+struct SettingsOrigin {
+    std::string path;             // the file read (it may not exist: then every default applies)
+    bool userFileIgnored = false; // the user's file exists but lacks OPTIMIZE ExcludeNonsence
+};
+
+// Loads the file at SettingsFilePath. A file without OPTIMIZE ExcludeNonsence
+// counts as no file at all: then the file beside the executable is read
+// instead. Missing keys take the defaults of the tables; X and Y default to
+// `left` and `top`, the window's position when it loads them.
+Settings LoadSettings(int left = kDefaultLeft, int top = kDefaultTop, SettingsOrigin* origin = nullptr);
+Settings LoadSettings(const IniFile& userFile, const IniFile& installedFile, int left = kDefaultLeft,
+                      int top = kDefaultTop, SettingsOrigin* origin = nullptr);
 // Every key from this one file, without the switch to another file.
-void LoadSettingsFrom(const IniFile& file, SettingsHolder& window, ExtraSettings& extra);
+Settings LoadSettingsFrom(const IniFile& file, int left = kDefaultLeft, int top = kDefaultTop);
+
+// Writes one key of the settings file; throws IniWriteError when it cannot.
+using KeyWriter = std::function<void(std::string_view section, std::string_view key, const std::string& value)>;
 
 // Writes all 24 keys to SettingsFilePath (never to the executable's folder),
 // one key at a time. Throws IniWriteError at the first key that cannot be
 // written; the keys after it are not written.
-void SaveSettings(const SettingsHolder& window, const ExtraSettings& extra);
-void SaveSettings(const SettingsHolder& window, const ExtraSettings& extra, IniFile& file);
+void SaveSettings(const Settings& settings);
+void SaveSettings(const Settings& settings, IniFile& file);
+// The same keys, in the same order, to any writer.
+void WriteSettings(const Settings& settings, const KeyWriter& write);
 
 // The sections EXTRA and TRAYBAR.
 void LoadExtraSettings(const IniFile& file, ExtraSettings& extra);

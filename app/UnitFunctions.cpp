@@ -56,23 +56,19 @@ const char* UnscrambleToBuffer(std::string_view stored) {
     return buffer;
 }
 
-// "Sifteron". Character i is stored as b1 = 0x5B + 0x2D * i, b2 = 0xE1 - 0x13 * i
-// (both modulo 256) and b3 = character ^ 0xB7 ^ b1 ^ b2, all of them non-zero.
-const std::string_view MessageCaption =
-    "\x5B\xE1\x5E\x88\xCE\x98\xB5\xBB\xDF\xE2\xA8\x89\x0F\x95\x48\x3C\x82\x7B\x69\x6F\xDE\x96\x5C\x13";
-
-void SplitBrowserCommand(std::string_view registered, BrowserCommand& command) {
+CommandParts SplitBrowserCommand(std::string_view registered) {
+    CommandParts parts;
     if (!registered.empty() && registered.front() == '"') {
         registered.remove_prefix(1);
         const size_t quote = registered.find('"');
-        command.program = std::string(registered.substr(0, quote));
-        command.parameters.clear();
-        if (quote == std::string_view::npos || quote + 2 > registered.size()) return;
+        parts.program = std::string(registered.substr(0, quote));
+        if (quote == std::string_view::npos || quote + 2 > registered.size()) return parts;
         for (const char c : registered.substr(quote + 2))
-            if (c != '"') command.parameters += c;
-        return;
+            if (c != '"') parts.parameters += c;
+        return parts;
     }
     const size_t blank = registered.find(' ');
-    command.program = std::string(registered.substr(0, blank));
-    command.parameters = blank == std::string_view::npos ? std::string() : std::string(registered.substr(blank + 1));
+    parts.program = std::string(registered.substr(0, blank));
+    if (blank != std::string_view::npos) parts.parameters = std::string(registered.substr(blank + 1));
+    return parts;
 }

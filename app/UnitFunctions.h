@@ -36,28 +36,13 @@ std::string Unscramble(std::string_view stored);
 // the next call, which overwrites it.
 const char* UnscrambleToBuffer(std::string_view stored);
 
-// The caption of Sifteron's information messages, stored scrambled.
-extern const std::string_view MessageCaption;
-
-// The command that opens files of a type, as the registry holds it.
-struct BrowserCommand {
-    std::string extension;   // set by the caller, with its leading dot
-    std::string fileClass;   // the file class registered for the extension
+// A command as the registry holds it for a file type, split into the
+// program and its parameters: a program in double quotes ends at the next
+// quote, and its parameters start after the one character (normally a blank)
+// that follows, with every double quote removed; otherwise the program ends
+// at the first blank.
+struct CommandParts {
     std::string program;
     std::string parameters;
 };
-
-// Splits a registered command into program and parameters: a program in
-// double quotes ends at the next quote, and its parameters start after the
-// one character (normally a blank) that follows, with every double quote
-// removed; otherwise the program ends at the first blank.
-void SplitBrowserCommand(std::string_view registered, BrowserCommand& command);
-
-// The "open" command registered for command.extension (Windows; elsewhere
-// never found). A registry error makes it answer not found; it never throws.
-bool FindBrowserCommand(BrowserCommand& command);
-
-// Opens a web address in the user's browser; a failure shows nothing. The
-// owner window and show command matter on Windows only.
-constexpr int kShowNormal = 1;
-void OpenInBrowser(void* ownerWindow, const std::string& address, int showCommand = kShowNormal);
+CommandParts SplitBrowserCommand(std::string_view registered);

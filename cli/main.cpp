@@ -16,12 +16,9 @@
 #include <unistd.h>
 #endif
 
-#include "app/FileSystem.h"
-#include "app/IniFile.h"
-#include "app/SettingsStore.h"
-#include "app/SettingsTables.h"
 #include "app/UnitFunctions.h"
 #include "optimize/OptimizationRun.h"
+#include "optimize/RunSetup.h"
 #include "optimize/TraceGrammar.h"
 
 namespace {
@@ -57,27 +54,14 @@ const char kHelp[] =
     "Exit status: 0 done (or empty input), 1 failed, 2 usage error.\n";
 
 struct CommandLine {
-    std::string input;
-    std::string output;
+    RunFields fields;
     std::optional<std::string> settingsFile;
-    std::vector<std::pair<std::string, std::string>> overrides;  // key, value
-    std::optional<std::string> patternsFile;
-    int32_t maxSizeKB = 0;
-    std::string timeFrom = "00:00:00";
-    std::string textFrom;
+    std::vector<SettingOverride> overrides;
 };
 
 struct UsageError {
     std::string message;
 };
-
-bool IsKnownKey(const std::string& key) {
-    for (const OptimizeKey& k : OptimizeKeys())
-        if (SameKeyName(k.key, key)) return true;
-    for (const ExtraKey& k : ExtraKeys())
-        if (k.section == kSectionExtra && SameKeyName(k.key, key)) return true;
-    return false;
-}
 
 int32_t ParseMaxSize(const std::string& text) {
     if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -95,7 +79,7 @@ CommandLine ParseOptimizeArguments(const std::vector<std::string>& args) {
             return args[++i];
         };
         if (arg == "-o" || arg == "--output") {
-            line.output = value();
+            line.fields.output = value();
         } else if (arg == "--settings") {
             line.settingsFile = value();
         } else if (arg == "--set") {
@@ -103,66 +87,30 @@ CommandLine ParseOptimizeArguments(const std::vector<std::string>& args) {
             const size_t equals = pair.find('=');
             if (equals == std::string::npos) throw UsageError{"--set takes KEY=VALUE: " + pair};
             const std::string key = pair.substr(0, equals);
-            if (!IsKnownKey(key)) throw UsageError{"--set: no OPTIMIZE or EXTRA key is named " + key};
-            line.overrides.emplace_back(key, pair.substr(equals + 1));
+            if (!IsRunSettingKey(key)) throw UsageError{"--set: no OPTIMIZE or EXTRA key is named " + key};
+            line.overrides.push_back({key, pair.substr(equals + 1)});
         } else if (arg == "--patterns") {
-            line.patternsFile = value();
+            line.fields.patternsFile = value();
         } else if (arg == "--max-size") {
-            line.maxSizeKB = ParseMaxSize(value());
+            line.fields.maxSizeKB = ParseMaxSize(value());
         } else if (arg == "--time-from") {
-            line.timeFrom = value();
-            if (!line.timeFrom.empty() && !ClockSeconds(line.timeFrom))
-                throw UsageError{"--time-from takes a time of day as HH:MM:SS: " + line.timeFrom};
+            line.fields.timeFrom = value();
+            if (!line.fields.timeFrom.empty() && !ClockSeconds(line.fields.timeFrom))
+                throw UsageError{"--time-from takes a time of day as HH:MM:SS: " + line.fields.timeFrom};
         } else if (arg == "--text-from") {
-            line.textFrom = value();
+            line.fields.textFrom = value();
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError{"unknown option " + arg};
         } else if (!haveInput) {
-            line.input = arg;
+            line.fields.input = arg;
             haveInput = true;
         } else {
             throw UsageError{"only one input file can be given: " + arg};
         }
     }
     if (!haveInput) throw UsageError{"no input file given"};
-    if (line.output.empty()) line.output = DefaultOutputName(StripQuotes(line.input));
+    if (line.fields.output.empty()) line.fields.output = DefaultOutputName(StripQuotes(line.fields.input));
     return line;
-}
-
-// The window's values without a window: the command line takes the same
-// settings as the window would.
-class CommandLineSettings final : public SettingsHolder {
-public:
-    std::string InputFolder() const override { return inputFolder_; }
-    void SetInputFolder(const std::string& folder) override { inputFolder_ = folder; }
-    std::string OutputFolder() const override { return outputFolder_; }
-    void SetOutputFolder(const std::string& folder) override { outputFolder_ = folder; }
-    OptimizeChecks Checks() const override { return checks_; }
-    void SetChecks(const OptimizeChecks& checks) override { checks_ = checks; }
-    int Left() const override { return left_; }
-    int Top() const override { return top_; }
-    void SetPosition(int left, int top) override {
-        left_ = left;
-        top_ = top;
-    }
-
-private:
-    std::string inputFolder_{kDefaultFolder};
-    std::string outputFolder_{kDefaultFolder};
-    OptimizeChecks checks_;
-    int left_ = kDefaultLeft;
-    int top_ = kDefaultTop;
-};
-
-// The --set values, laid over the settings. They are read as the file's
-// would be: blanks and one pair of quotes around them dropped.
-KeyReader OverrideReader(const CommandLine& line) {
-    return [&line](std::string_view, std::string_view key) -> std::optional<std::string> {
-        for (auto it = line.overrides.rbegin(); it != line.overrides.rend(); ++it) {
-            if (SameKeyName(it->first, key)) return IniValueText(it->second);
-        }
-        return std::nullopt;
-    };
 }
 
 class ProgressBar {
@@ -190,29 +138,8 @@ void PrintMessage(const RunMessage& message) {
 }
 
 int RunOptimize(const CommandLine& line) {
-    CommandLineSettings settings;
-    ExtraSettings extra;
-    if (line.settingsFile) {
-        LoadSettingsFrom(IniFile(*line.settingsFile), settings, extra);
-    } else {
-        LoadSettings(settings, extra);
-    }
-    OptimizeChecks checks = settings.Checks();
-    const KeyReader overrides = OverrideReader(line);
-    ReadOptimizeChecks(overrides, checks);
-    ReadExtraSettings(overrides, extra);
-
-    OptimizeOptions options = MakeOptimizeOptions(line.input, line.output, checks, extra);
-    options.maxSizeKB = line.maxSizeKB;
-    options.timeFrom = line.timeFrom;
-    options.textFrom = line.textFrom;
-
-    RunEnvironment environment;
-    if (line.patternsFile) {
-        environment.patternFiles = {*line.patternsFile};
-    } else {
-        environment.patternFiles = {IrrelevantFilePath(), ExecutableFolder() + "irrelevant.txt"};
-    }
+    const Settings settings = RunSettings(line.settingsFile, line.overrides);
+    const RunPlan plan = PlanRun(line.fields, settings);
 
     ProgressBar bar;
     bool problems = false;
@@ -223,7 +150,7 @@ int RunOptimize(const CommandLine& line) {
         PrintMessage(message);
     };
 
-    const RunOutcome outcome = RunOptimization(options, extra, environment, observer);
+    const RunOutcome outcome = RunOptimization(plan.options, settings.Extra, plan.environment, observer);
     for (const RunMessage& notice : outcome.notices) PrintMessage(notice);
     switch (outcome.status) {
         case RunStatus::EmptyInput:

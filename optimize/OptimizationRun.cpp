@@ -13,25 +13,13 @@
 #include "optimize/ReferenceFile.h"
 #include "optimize/TraceGrammar.h"
 
-OptimizeOptions MakeOptimizeOptions(const std::string& inputAsTyped, const std::string& outputPath,
-                                    const OptimizeChecks& checks, const ExtraSettings& extra) {
-    OptimizeOptions options;
-    options.inputAsTyped = inputAsTyped;
-    options.inputPath = StripQuotes(inputAsTyped);
-    options.outputPath = outputPath;
-    options.ExcludeNonsence = checks.ExcludeNonsence;
-    options.ExcludeTime = checks.ExcludeTime;
-    options.ExcludeModule = checks.ExcludeModule;
-    options.ExcludeDumping = checks.ExcludeDumping;
-    options.BuildRefFile = checks.BuildRefFile;
-    options.FunctionHierarchy = checks.FunctionHierarchy;
-    options.SQLList = checks.SQLList;
-    options.FuncAddText = extra.FuncAddText;
-    options.SQLsAddText = extra.SQLsAddText;
-    options.ExportAllFuncCalls = extra.ExportAllFuncCalls;
-    options.ExportFuncSummary = extra.ExportFuncSummary;
-    options.SQL_DetailStatements = extra.SQL_DetailStatements;
-    return options;
+std::string ReportSuffix(const std::string& setting, std::string_view defaultSuffix) {
+    return setting.empty() ? std::string(defaultSuffix) : setting;
+}
+
+void ApplyUsedSuffixes(const RunOutcome& outcome, ExtraSettings& extra) {
+    if (!outcome.usedFuncAddText.empty()) extra.FuncAddText = outcome.usedFuncAddText;
+    if (!outcome.usedSQLsAddText.empty()) extra.SQLsAddText = outcome.usedSQLsAddText;
 }
 
 std::string ReportFileName(const std::string& outputPath, const std::string& suffix) {
@@ -102,7 +90,7 @@ struct RunFile {
 
 class OptimizationPass {
 public:
-    OptimizationPass(const OptimizeOptions& options, ExtraSettings& extra,
+    OptimizationPass(const OptimizeOptions& options, const ExtraSettings& extra,
                      const RunEnvironment& environment, const RunObserver& observer)
         : options_(options),
           extra_(extra),
@@ -137,7 +125,7 @@ private:
     bool Failed() const { return outcome_.status == RunStatus::Failed; }
 
     const OptimizeOptions& options_;
-    ExtraSettings& extra_;
+    const ExtraSettings& extra_;
     FileSystemAccess& files_;
     const RunEnvironment& environment_;
     const RunObserver& observer_;
@@ -238,9 +226,9 @@ bool OptimizationPass::LoadPatterns() {
 bool OptimizationPass::NamesAvoidInput() {
     std::vector<std::string> names{options_.outputPath};
     if (options_.FunctionHierarchy)
-        names.push_back(ReportFileName(options_.outputPath, options_.FuncAddText.empty() ? "_funcs" : options_.FuncAddText));
+        names.push_back(ReportFileName(options_.outputPath, ReportSuffix(options_.FuncAddText, kDefaultFuncAddText)));
     if (options_.SQLList)
-        names.push_back(ReportFileName(options_.outputPath, options_.SQLsAddText.empty() ? "_SQLs" : options_.SQLsAddText));
+        names.push_back(ReportFileName(options_.outputPath, ReportSuffix(options_.SQLsAddText, kDefaultSQLsAddText)));
     if (options_.BuildRefFile) names.push_back(ReferenceFileName(options_.outputPath));
     for (const std::string& name : names) {
         if (files_.SameFile(name, options_.inputPath)) {
@@ -280,16 +268,14 @@ RunFile OptimizationPass::CreateResultFile(const std::string& path) {
 void OptimizationPass::CreateReportFiles() {
     bool ok = true;
     if (options_.FunctionHierarchy) {
-        std::string suffix = options_.FuncAddText;
-        if (suffix.empty()) suffix = extra_.FuncAddText = "_funcs";
-        funcsReport_ = CreateResultFile(ReportFileName(options_.outputPath, suffix));
+        outcome_.usedFuncAddText = ReportSuffix(options_.FuncAddText, kDefaultFuncAddText);
+        funcsReport_ = CreateResultFile(ReportFileName(options_.outputPath, outcome_.usedFuncAddText));
         ok = static_cast<bool>(funcsReport_);
         if (ok) outcome_.results.funcsFile = funcsReport_.path;
     }
     if (ok && options_.SQLList) {
-        std::string suffix = options_.SQLsAddText;
-        if (suffix.empty()) suffix = extra_.SQLsAddText = "_SQLs";
-        sqlReport_ = CreateResultFile(ReportFileName(options_.outputPath, suffix));
+        outcome_.usedSQLsAddText = ReportSuffix(options_.SQLsAddText, kDefaultSQLsAddText);
+        sqlReport_ = CreateResultFile(ReportFileName(options_.outputPath, outcome_.usedSQLsAddText));
         ok = static_cast<bool>(sqlReport_);
         if (ok) outcome_.results.sqlsFile = sqlReport_.path;
     }
@@ -538,7 +524,7 @@ void OptimizationPass::Fail(RunMessage message) {
 
 }  // namespace
 
-RunOutcome RunOptimization(const OptimizeOptions& options, ExtraSettings& extra,
+RunOutcome RunOptimization(const OptimizeOptions& options, const ExtraSettings& extra,
                            const RunEnvironment& environment, const RunObserver& observer) {
     return OptimizationPass(options, extra, environment, observer).Run();
 }

@@ -7,10 +7,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/ExtraSettings.h"
-#include "app/SettingsTables.h"
 #include "optimize/RunFiles.h"
 
 // The options of one run, fixed when it starts. The option fields carry the
@@ -29,17 +29,12 @@ struct OptimizeOptions {
     int32_t maxSizeKB = 0;       // 0 or less: no cap
     std::string timeFrom = "00:00:00";
     std::string textFrom;
-    std::string FuncAddText = "_funcs";
-    std::string SQLsAddText = "_SQLs";
+    std::string FuncAddText{kDefaultFuncAddText};
+    std::string SQLsAddText{kDefaultSQLsAddText};
     bool ExportAllFuncCalls = false;
     bool ExportFuncSummary = true;
     bool SQL_DetailStatements = false;
 };
-
-// The options as the main window's fields, its check boxes and ExtraSettings
-// give them; the size cap, start time and start text keep their field defaults.
-OptimizeOptions MakeOptimizeOptions(const std::string& inputAsTyped, const std::string& outputPath,
-                                    const OptimizeChecks& checks, const ExtraSettings& extra);
 
 // The text files written by the last run, in the order the results are offered.
 struct ResultFiles {
@@ -72,6 +67,10 @@ struct RunOutcome {
     std::vector<RunMessage> notices;  // things the user should know; the run went on
     ResultFiles results;
     std::string referenceFile;        // empty when none was written
+    // The suffixes the report names were made with, empty for a report the
+    // run did not name; see ApplyUsedSuffixes.
+    std::string usedFuncAddText;
+    std::string usedSQLsAddText;
     int64_t totalTraceMs = 0;
     double TotalTraceSeconds = 0.0;
     int64_t bytesRead = 0;
@@ -102,7 +101,14 @@ std::string ReportFileName(const std::string& outputPath, const std::string& suf
 // Whole seconds of a millisecond count, halves to the even neighbour.
 int64_t RoundedSeconds(int64_t ms);
 
-// Runs the whole pass. `extra` is read for the report options, and an empty
-// FuncAddText or SQLsAddText becomes "_funcs" or "_SQLs" when a report is named.
-RunOutcome RunOptimization(const OptimizeOptions& options, ExtraSettings& extra,
+// The suffix a report is named with: the setting, or its default when the
+// setting is empty.
+std::string ReportSuffix(const std::string& setting, std::string_view defaultSuffix);
+
+// Runs the whole pass. `extra` is read for the report options.
+RunOutcome RunOptimization(const OptimizeOptions& options, const ExtraSettings& extra,
                            const RunEnvironment& environment, const RunObserver& observer);
+
+// A report named with the default suffix because the setting was empty makes
+// that default the setting, which the next save keeps.
+void ApplyUsedSuffixes(const RunOutcome& outcome, ExtraSettings& extra);

@@ -66,37 +66,26 @@ TEST_F(IniPlatform, WeReadThePlatformsWritesAsItDoes) {
     }
 }
 
-// A first save by the platform's calls, in the order of SaveSettings.
-struct PlatformSave final : SettingsHolder {
-    std::string InputFolder() const override { return "C:\\"; }
-    void SetInputFolder(const std::string&) override {}
-    std::string OutputFolder() const override { return "D:\\out\\"; }
-    void SetOutputFolder(const std::string&) override {}
-    OptimizeChecks Checks() const override { return {}; }
-    void SetChecks(const OptimizeChecks&) override {}
-    int Left() const override { return -8; }
-    int Top() const override { return 112; }
-    void SetPosition(int, int) override {}
-};
-
 TEST_F(IniPlatform, FirstSaveIsTheFileThePlatformWouldWrite) {
     const std::string ours = NextPath();
     IniFile file(ours);
-    const PlatformSave window;
-    ExtraSettings extra;
-    extra.SQLsAddText = "";
-    SaveSettings(window, extra, file);
+    Settings settings;
+    settings.DestinationPath = "D:\\out\\";
+    settings.X = -8;
+    settings.Extra.SQLsAddText = "";
+    SaveSettings(settings, file);
+    const ExtraSettings& extra = settings.Extra;
 
     const std::string theirs = NextPath();
     const auto write = [&theirs](std::string_view section, std::string_view key, const std::string& value) {
         ASSERT_TRUE(WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(), value.c_str(),
                                                theirs.c_str()));
     };
-    write(kSectionGeneral, kKeySourcePath, window.InputFolder());
-    write(kSectionGeneral, kKeyDestinationPath, window.OutputFolder());
-    for (const OptimizeKey& k : OptimizeKeys()) write(kSectionOptimize, k.key, window.Checks().*k.field ? "1" : "0");
-    write(kSectionGeneral, kKeyLeft, std::to_string(window.Left()));
-    write(kSectionGeneral, kKeyTop, std::to_string(window.Top()));
+    write(kSectionGeneral, kKeySourcePath, settings.SourcePath);
+    write(kSectionGeneral, kKeyDestinationPath, settings.DestinationPath);
+    for (const OptimizeKey& k : OptimizeKeys()) write(kSectionOptimize, k.key, settings.Optimize.*k.field ? "1" : "0");
+    write(kSectionGeneral, kKeyLeft, std::to_string(settings.X));
+    write(kSectionGeneral, kKeyTop, std::to_string(settings.Y));
     for (const ExtraKey& k : ExtraKeys()) write(k.section, k.key, k.text ? extra.*k.text : extra.*k.flag ? "1" : "0");
 
     EXPECT_EQ(ReadFileBytes(ours), ReadFileBytes(theirs));

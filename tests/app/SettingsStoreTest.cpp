@@ -10,35 +10,10 @@
 
 namespace {
 
-struct FakeWindow final : SettingsHolder {
-    std::string inputFolder = "C:\\";
-    std::string outputFolder = "C:\\";
-    OptimizeChecks checks;
-    int left = kDefaultLeft;
-    int top = kDefaultTop;
-    std::function<void()> whenLeftIsRead;
-
-    std::string InputFolder() const override { return inputFolder; }
-    void SetInputFolder(const std::string& folder) override { inputFolder = folder; }
-    std::string OutputFolder() const override { return outputFolder; }
-    void SetOutputFolder(const std::string& folder) override { outputFolder = folder; }
-    OptimizeChecks Checks() const override { return checks; }
-    void SetChecks(const OptimizeChecks& c) override { checks = c; }
-    int Left() const override {
-        if (whenLeftIsRead) whenLeftIsRead();
-        return left;
-    }
-    int Top() const override { return top; }
-    void SetPosition(int l, int t) override {
-        left = l;
-        top = t;
-    }
-};
-
-auto Fields(const FakeWindow& w) {
-    const OptimizeChecks& c = w.checks;
-    return std::tuple(w.inputFolder, w.outputFolder, c.ExcludeNonsence, c.ExcludeDumping, c.ExcludeTime,
-                      c.ExcludeModule, c.BuildRefFile, c.FunctionHierarchy, c.SQLList, w.left, w.top);
+auto Fields(const Settings& s) {
+    const OptimizeChecks& c = s.Optimize;
+    return std::tuple(s.SourcePath, s.DestinationPath, c.ExcludeNonsence, c.ExcludeDumping, c.ExcludeTime,
+                      c.ExcludeModule, c.BuildRefFile, c.FunctionHierarchy, c.SQLList, s.X, s.Y);
 }
 
 auto Fields(const ExtraSettings& e) {
@@ -47,24 +22,17 @@ auto Fields(const ExtraSettings& e) {
                       e.SQL_DetailStatements, e.SQL_ShowCallFuncsList, e.SQL_ShowNumOfRecs, e.ShowEnvironment);
 }
 
-// A window whose controls hold the opposite of every default, so that a
-// value the load leaves alone shows.
-FakeWindow WindowBeforeLoad() {
-    FakeWindow w;
-    w.inputFolder = w.outputFolder = "Z:\\before\\";
-    w.checks = {false, true, true, false, true, false, false};
-    w.left = 300;
-    w.top = 400;
-    return w;
-}
+// Where the window stands when it loads: X and Y default to it.
+constexpr int kLeftAtLoad = 300;
+constexpr int kTopAtLoad = 400;
 
-// The window after loading a file without any key: the tables' defaults,
-// and the position it had.
-FakeWindow WindowWithDefaults() {
-    FakeWindow w;
-    w.left = 300;
-    w.top = 400;
-    return w;
+// The settings after loading a file without any key: the tables' defaults,
+// and the position the window had.
+Settings DefaultsAtLoad() {
+    Settings s;
+    s.X = kLeftAtLoad;
+    s.Y = kTopAtLoad;
+    return s;
 }
 
 const char kFirstSave[] =
@@ -100,7 +68,7 @@ const char kFirstSave[] =
 TEST(SaveSettings, FirstSaveWritesAll24KeysInOrder) {
     TempDir dir;
     IniFile file(dir.Path("Sifteron.ini"));
-    SaveSettings(FakeWindow{}, ExtraSettings{}, file);
+    SaveSettings(Settings{}, file);
     EXPECT_EQ(ReadFileBytes(file.Path()), kFirstSave);
 }
 
@@ -108,9 +76,9 @@ TEST(SaveSettings, KeepsTheOtherLinesOfAnExistingFile) {
     TempDir dir;
     IniFile file(dir.Path("Sifteron.ini"));
     WriteFileBytes(file.Path(), "; kept\r\n[GENERAL]\r\nSourcePath=D:\\old\\\r\n\r\n[OTHER]\r\nz=1\r\n");
-    FakeWindow window;
-    window.inputFolder = "D:\\traces\\";
-    SaveSettings(window, ExtraSettings{}, file);
+    Settings settings;
+    settings.SourcePath = "D:\\traces\\";
+    SaveSettings(settings, file);
     const std::string text = ReadFileBytes(file.Path());
     EXPECT_EQ(text.substr(0, text.find("[OPTIMIZE]")),
               "; kept\r\n[GENERAL]\r\nSourcePath=D:\\traces\\\r\nDestinationPath=C:\\\r\nX=206\r\nY=112\r\n\r\n"
@@ -121,14 +89,18 @@ TEST(SaveSettings, KeepsTheOtherLinesOfAnExistingFile) {
 TEST(SaveSettings, StopsAtTheKeyThatCannotBeWritten) {
     TempDir dir;
     IniFile file(dir.Path("Sifteron.ini"));
-    FakeWindow window;
     // The file turns read-only once the OPTIMIZE keys are written, just before X.
-    window.whenLeftIsRead = [&file] {
-        std::filesystem::permissions(file.Path(), std::filesystem::perms::all, std::filesystem::perm_options::remove);
-        std::filesystem::permissions(file.Path(), std::filesystem::perms::owner_read, std::filesystem::perm_options::add);
+    const KeyWriter write = [&file](std::string_view section, std::string_view key, const std::string& value) {
+        if (key == kKeyLeft) {
+            std::filesystem::permissions(file.Path(), std::filesystem::perms::all,
+                                         std::filesystem::perm_options::remove);
+            std::filesystem::permissions(file.Path(), std::filesystem::perms::owner_read,
+                                         std::filesystem::perm_options::add);
+        }
+        file.WriteString(section, key, value);
     };
     try {
-        SaveSettings(window, ExtraSettings{}, file);
+        WriteSettings(Settings{}, write);
         ADD_FAILURE() << "the save succeeded";
     } catch (const IniWriteError& error) {
         EXPECT_STREQ(error.what(), ("Unable to write to " + file.Path()).c_str());
@@ -141,83 +113,73 @@ TEST(SaveSettings, StopsAtTheKeyThatCannotBeWritten) {
 }
 
 TEST(LoadSettings, EachKeyReachesItsOwnValue) {
-    using Change = std::function<void(FakeWindow&, ExtraSettings&)>;
+    using Change = std::function<void(Settings&)>;
     const struct {
         const char* section;
         const char* key;
         const char* value;
         Change change;
     } cases[] = {
-        {"GENERAL", "SourcePath", "D:\\in\\", [](FakeWindow& w, ExtraSettings&) { w.inputFolder = "D:\\in\\"; }},
-        {"GENERAL", "DestinationPath", "E:\\out\\", [](FakeWindow& w, ExtraSettings&) { w.outputFolder = "E:\\out\\"; }},
-        {"GENERAL", "X", "-5", [](FakeWindow& w, ExtraSettings&) { w.left = -5; }},
-        {"GENERAL", "Y", "0x20", [](FakeWindow& w, ExtraSettings&) { w.top = 32; }},
-        {"OPTIMIZE", "ExcludeNonsence", "0", [](FakeWindow& w, ExtraSettings&) { w.checks.ExcludeNonsence = false; }},
-        {"OPTIMIZE", "ExcludeDumping", "1", [](FakeWindow& w, ExtraSettings&) { w.checks.ExcludeDumping = true; }},
-        {"OPTIMIZE", "ExcludeTime", "yes", [](FakeWindow&, ExtraSettings&) {}},
-        {"OPTIMIZE", "ExcludeTime", "0x1", [](FakeWindow& w, ExtraSettings&) { w.checks.ExcludeTime = true; }},
-        {"OPTIMIZE", "ExcludeTime", "7", [](FakeWindow& w, ExtraSettings&) { w.checks.ExcludeTime = true; }},
-        {"OPTIMIZE", "ExcludeModule", "0", [](FakeWindow& w, ExtraSettings&) { w.checks.ExcludeModule = false; }},
-        {"OPTIMIZE", "BuildRefFile", "1", [](FakeWindow& w, ExtraSettings&) { w.checks.BuildRefFile = true; }},
-        {"OPTIMIZE", "FunctionHierarchy", "0", [](FakeWindow& w, ExtraSettings&) { w.checks.FunctionHierarchy = false; }},
-        {"OPTIMIZE", "SQLList", "0", [](FakeWindow& w, ExtraSettings&) { w.checks.SQLList = false; }},
-        {"EXTRA", "FuncAddText", "_bsfn", [](FakeWindow&, ExtraSettings& e) { e.FuncAddText = "_bsfn"; }},
-        {"EXTRA", "SQLsAddText", "", [](FakeWindow&, ExtraSettings& e) { e.SQLsAddText = ""; }},
-        {"EXTRA", "ExportAllFuncCalls", "1", [](FakeWindow&, ExtraSettings& e) { e.ExportAllFuncCalls = true; }},
-        {"EXTRA", "ExportFuncSummary", "0", [](FakeWindow&, ExtraSettings& e) { e.ExportFuncSummary = false; }},
-        {"EXTRA", "ExportCallFrom", "0", [](FakeWindow&, ExtraSettings& e) { e.ExportCallFrom = false; }},
-        {"EXTRA", "ExportCalledFuncs", "0", [](FakeWindow&, ExtraSettings& e) { e.ExportCalledFuncs = false; }},
-        {"EXTRA", "SuppressFastFunctions", "1", [](FakeWindow&, ExtraSettings& e) { e.SuppressFastFunctions = true; }},
-        {"EXTRA", "SQL_IgnoreSystemTables", "0", [](FakeWindow&, ExtraSettings& e) { e.SQL_IgnoreSystemTables = false; }},
-        {"EXTRA", "SQL_SuppressFast", "1", [](FakeWindow&, ExtraSettings& e) { e.SQL_SuppressFast = true; }},
-        {"EXTRA", "SQL_DetailStatements", "1", [](FakeWindow&, ExtraSettings& e) { e.SQL_DetailStatements = true; }},
-        {"EXTRA", "SQL_ShowCallFuncsList", "0", [](FakeWindow&, ExtraSettings& e) { e.SQL_ShowCallFuncsList = false; }},
-        {"EXTRA", "SQL_ShowNumOfRecs", "0", [](FakeWindow&, ExtraSettings& e) { e.SQL_ShowNumOfRecs = false; }},
-        {"TRAYBAR", "ShowEnvironment", "0", [](FakeWindow&, ExtraSettings& e) { e.ShowEnvironment = false; }},
+        {"GENERAL", "SourcePath", "D:\\in\\", [](Settings& s) { s.SourcePath = "D:\\in\\"; }},
+        {"GENERAL", "DestinationPath", "E:\\out\\", [](Settings& s) { s.DestinationPath = "E:\\out\\"; }},
+        {"GENERAL", "X", "-5", [](Settings& s) { s.X = -5; }},
+        {"GENERAL", "Y", "0x20", [](Settings& s) { s.Y = 32; }},
+        {"OPTIMIZE", "ExcludeNonsence", "0", [](Settings& s) { s.Optimize.ExcludeNonsence = false; }},
+        {"OPTIMIZE", "ExcludeDumping", "1", [](Settings& s) { s.Optimize.ExcludeDumping = true; }},
+        {"OPTIMIZE", "ExcludeTime", "yes", [](Settings&) {}},
+        {"OPTIMIZE", "ExcludeTime", "0x1", [](Settings& s) { s.Optimize.ExcludeTime = true; }},
+        {"OPTIMIZE", "ExcludeTime", "7", [](Settings& s) { s.Optimize.ExcludeTime = true; }},
+        {"OPTIMIZE", "ExcludeModule", "0", [](Settings& s) { s.Optimize.ExcludeModule = false; }},
+        {"OPTIMIZE", "BuildRefFile", "1", [](Settings& s) { s.Optimize.BuildRefFile = true; }},
+        {"OPTIMIZE", "FunctionHierarchy", "0", [](Settings& s) { s.Optimize.FunctionHierarchy = false; }},
+        {"OPTIMIZE", "SQLList", "0", [](Settings& s) { s.Optimize.SQLList = false; }},
+        {"EXTRA", "FuncAddText", "_bsfn", [](Settings& s) { s.Extra.FuncAddText = "_bsfn"; }},
+        {"EXTRA", "SQLsAddText", "", [](Settings& s) { s.Extra.SQLsAddText = ""; }},
+        {"EXTRA", "ExportAllFuncCalls", "1", [](Settings& s) { s.Extra.ExportAllFuncCalls = true; }},
+        {"EXTRA", "ExportFuncSummary", "0", [](Settings& s) { s.Extra.ExportFuncSummary = false; }},
+        {"EXTRA", "ExportCallFrom", "0", [](Settings& s) { s.Extra.ExportCallFrom = false; }},
+        {"EXTRA", "ExportCalledFuncs", "0", [](Settings& s) { s.Extra.ExportCalledFuncs = false; }},
+        {"EXTRA", "SuppressFastFunctions", "1", [](Settings& s) { s.Extra.SuppressFastFunctions = true; }},
+        {"EXTRA", "SQL_IgnoreSystemTables", "0", [](Settings& s) { s.Extra.SQL_IgnoreSystemTables = false; }},
+        {"EXTRA", "SQL_SuppressFast", "1", [](Settings& s) { s.Extra.SQL_SuppressFast = true; }},
+        {"EXTRA", "SQL_DetailStatements", "1", [](Settings& s) { s.Extra.SQL_DetailStatements = true; }},
+        {"EXTRA", "SQL_ShowCallFuncsList", "0", [](Settings& s) { s.Extra.SQL_ShowCallFuncsList = false; }},
+        {"EXTRA", "SQL_ShowNumOfRecs", "0", [](Settings& s) { s.Extra.SQL_ShowNumOfRecs = false; }},
+        {"TRAYBAR", "ShowEnvironment", "0", [](Settings& s) { s.Extra.ShowEnvironment = false; }},
         // A key in the wrong section is no key at all.
-        {"EXTRA", "ShowEnvironment", "0", [](FakeWindow&, ExtraSettings&) {}},
-        {"GENERAL", "ExcludeModule", "0", [](FakeWindow&, ExtraSettings&) {}},
+        {"EXTRA", "ShowEnvironment", "0", [](Settings&) {}},
+        {"GENERAL", "ExcludeModule", "0", [](Settings&) {}},
     };
     TempDir dir;
     const IniFile file(dir.Path("Sifteron.ini"));
     for (const auto& c : cases) {
         WriteFileBytes(file.Path(), std::string("[") + c.section + "]\r\n" + c.key + "=" + c.value + "\r\n");
-        FakeWindow loaded = WindowBeforeLoad();
-        ExtraSettings loadedExtra;
-        loadedExtra.FuncAddText = "_before";
-        LoadSettingsFrom(file, loaded, loadedExtra);
-        FakeWindow expected = WindowWithDefaults();
-        ExtraSettings expectedExtra;
-        c.change(expected, expectedExtra);
-        // Text fields keep what they held when the key is missing: the record
-        // itself starts with the defaults.
-        if (std::string(c.key) != "FuncAddText") expectedExtra.FuncAddText = "_before";
+        const Settings loaded = LoadSettingsFrom(file, kLeftAtLoad, kTopAtLoad);
+        Settings expected = DefaultsAtLoad();
+        c.change(expected);
         EXPECT_EQ(Fields(loaded), Fields(expected)) << c.section << " " << c.key << "=" << c.value;
-        EXPECT_EQ(Fields(loadedExtra), Fields(expectedExtra)) << c.section << " " << c.key << "=" << c.value;
+        EXPECT_EQ(Fields(loaded.Extra), Fields(expected.Extra)) << c.section << " " << c.key << "=" << c.value;
     }
 }
 
 TEST(LoadSettings, SavedValuesComeBack) {
     TempDir dir;
     IniFile file(dir.Path("Sifteron.ini"));
-    FakeWindow saved;
-    saved.inputFolder = "D:\\traces\\";
-    saved.outputFolder = "E:\\out put\\";
-    saved.checks = {false, true, true, false, true, false, false};
-    saved.left = -1200;
-    saved.top = 0;
-    ExtraSettings savedExtra;
-    savedExtra.FuncAddText = "_f";
-    savedExtra.SQLsAddText = "";
-    savedExtra.ExportAllFuncCalls = savedExtra.SQL_SuppressFast = true;
-    savedExtra.ExportCallFrom = savedExtra.SQL_ShowNumOfRecs = savedExtra.ShowEnvironment = false;
-    SaveSettings(saved, savedExtra, file);
+    Settings saved;
+    saved.SourcePath = "D:\\traces\\";
+    saved.DestinationPath = "E:\\out put\\";
+    saved.Optimize = {false, true, true, false, true, false, false};
+    saved.X = -1200;
+    saved.Y = 0;
+    saved.Extra.FuncAddText = "_f";
+    saved.Extra.SQLsAddText = "";
+    saved.Extra.ExportAllFuncCalls = saved.Extra.SQL_SuppressFast = true;
+    saved.Extra.ExportCallFrom = saved.Extra.SQL_ShowNumOfRecs = saved.Extra.ShowEnvironment = false;
+    SaveSettings(saved, file);
 
-    FakeWindow loaded = WindowBeforeLoad();
-    ExtraSettings loadedExtra;
-    LoadSettings(loaded, loadedExtra, file, IniFile(dir.Path("installed.ini")));
+    const Settings loaded = LoadSettings(file, IniFile(dir.Path("installed.ini")), kLeftAtLoad, kTopAtLoad);
     EXPECT_EQ(Fields(loaded), Fields(saved));
-    EXPECT_EQ(Fields(loadedExtra), Fields(savedExtra));
+    EXPECT_EQ(Fields(loaded.Extra), Fields(saved.Extra));
 }
 
 TEST(LoadSettings, UserFileWithoutExcludeNonsenceGivesWayToTheInstalledOne) {
@@ -237,28 +199,25 @@ TEST(LoadSettings, UserFileWithoutExcludeNonsenceGivesWayToTheInstalledOne) {
         if (c.mark) userText += std::string("ExcludeNonsence=") + c.mark + "\r\n";
         userText += "[EXTRA]\r\nFuncAddText=_user\r\n";
         WriteFileBytes(user.Path(), userText);
-        FakeWindow window = WindowBeforeLoad();
-        ExtraSettings extra;
-        LoadSettings(window, extra, user, installed);
+        SettingsOrigin origin;
+        const Settings settings = LoadSettings(user, installed, kLeftAtLoad, kTopAtLoad, &origin);
         const char* mark = c.mark ? c.mark : "(none)";
-        EXPECT_EQ(window.inputFolder, c.userFileCounts ? "U:\\" : "I:\\") << mark;
-        EXPECT_EQ(extra.FuncAddText, c.userFileCounts ? "_user" : "_installed") << mark;
-        EXPECT_EQ(extra.ShowEnvironment, c.userFileCounts) << mark;
-        EXPECT_EQ(window.checks.ExcludeNonsence, c.userFileCounts && std::string(mark) != "0") << mark;
+        EXPECT_EQ(settings.SourcePath, c.userFileCounts ? "U:\\" : "I:\\") << mark;
+        EXPECT_EQ(settings.Extra.FuncAddText, c.userFileCounts ? "_user" : "_installed") << mark;
+        EXPECT_EQ(settings.Extra.ShowEnvironment, c.userFileCounts) << mark;
+        EXPECT_EQ(settings.Optimize.ExcludeNonsence, c.userFileCounts && std::string(mark) != "0") << mark;
+        EXPECT_EQ(origin.path, c.userFileCounts ? user.Path() : installed.Path()) << mark;
+        EXPECT_EQ(origin.userFileIgnored, !c.userFileCounts) << mark;
     }
 }
 
 TEST(LoadSettings, NoFileAnywhereGivesEveryDefault) {
     TempDir dir;
     WriteFileBytes(dir.Path("user.ini"), "[GENERAL]\r\nSourcePath=U:\\\r\nX=1\r\n");
-    FakeWindow window = WindowBeforeLoad();
-    ExtraSettings extra;
-    extra.FuncAddText = "_before";
-    LoadSettings(window, extra, IniFile(dir.Path("user.ini")), IniFile(dir.Path("missing.ini")));
-    EXPECT_EQ(Fields(window), Fields(WindowWithDefaults()));
-    ExtraSettings expected;
-    expected.FuncAddText = "_before";
-    EXPECT_EQ(Fields(extra), Fields(expected));
+    const Settings settings =
+        LoadSettings(IniFile(dir.Path("user.ini")), IniFile(dir.Path("missing.ini")), kLeftAtLoad, kTopAtLoad);
+    EXPECT_EQ(Fields(settings), Fields(DefaultsAtLoad()));
+    EXPECT_EQ(Fields(settings.Extra), Fields(ExtraSettings{}));
 }
 
 }  // namespace

@@ -69,7 +69,6 @@ TEST(Unscramble, IntoTheOneBufferThatTheNextCallOverwrites) {
     const char* second = UnscrambleToBuffer(Scramble("short"));
     EXPECT_EQ(first, second);
     EXPECT_STREQ(second, "short");
-    EXPECT_STREQ(UnscrambleToBuffer(MessageCaption), "Sifteron");
 }
 
 TEST(SplitBrowserCommand, QuotedProgramOrFirstBlank) {
@@ -90,11 +89,9 @@ TEST(SplitBrowserCommand, QuotedProgramOrFirstBlank) {
         {"", "", ""},
     };
     for (const auto& c : cases) {
-        BrowserCommand command;
-        command.parameters = "left over";
-        SplitBrowserCommand(c.registered, command);
-        EXPECT_EQ(command.program, c.program) << c.registered;
-        EXPECT_EQ(command.parameters, c.parameters) << c.registered;
+        const CommandParts parts = SplitBrowserCommand(c.registered);
+        EXPECT_EQ(parts.program, c.program) << c.registered;
+        EXPECT_EQ(parts.parameters, c.parameters) << c.registered;
     }
 }
 

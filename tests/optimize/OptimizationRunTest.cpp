@@ -247,7 +247,10 @@ TEST_F(RunFixture, ReportNamesAndClosingLines) {
     EXPECT_EQ(outcome.results.outputFile, output);
     EXPECT_EQ(outcome.results.funcsFile, dir.Path("res_jdedebug_funcs.log"));
     EXPECT_EQ(outcome.results.sqlsFile, dir.Path("res_jdedebug_SQLs.log"));
+    EXPECT_EQ(extra.SQLsAddText, "");  // the run only reads the settings
+    ApplyUsedSuffixes(outcome, extra);
     EXPECT_EQ(extra.SQLsAddText, "_SQLs");  // the empty suffix is replaced and kept
+    EXPECT_EQ(extra.FuncAddText, "_funcs");
     EXPECT_EQ(ReadFileBytes(outcome.results.funcsFile), "\r\n\r\nTotal processing time: 0 sec");
     EXPECT_EQ(ReadFileBytes(outcome.results.sqlsFile), "\r\n\r\nTotal processing time: 0 sec");
 

@@ -60,17 +60,10 @@ int OpenFileCount();
 
 }  // namespace reliability
 
-// The values a main window would hold at its defaults, for saving settings
-// without a window.
-class DefaultWindow final : public SettingsHolder {
-public:
-    std::string InputFolder() const override { return "C:\\in\\"; }
-    void SetInputFolder(const std::string&) override {}
-    std::string OutputFolder() const override { return "C:\\out\\"; }
-    void SetOutputFolder(const std::string&) override {}
-    OptimizeChecks Checks() const override { return {}; }
-    void SetChecks(const OptimizeChecks&) override {}
-    int Left() const override { return kDefaultLeft; }
-    int Top() const override { return kDefaultTop; }
-    void SetPosition(int, int) override {}
-};
+// The values a main window would hold at its defaults, with folders of its own.
+inline Settings DefaultWindowSettings() {
+    Settings settings;
+    settings.SourcePath = "C:\\in\\";
+    settings.DestinationPath = "C:\\out\\";
+    return settings;
+}

@@ -73,7 +73,7 @@ size_t EntriesIn(const std::string& folder) {
 void ExpectUnableToWrite(IniFile& file, bool wholeSave) {
     try {
         if (wholeSave) {
-            SaveSettings(DefaultWindow(), ExtraSettings(), file);
+            SaveSettings(DefaultWindowSettings(), file);
         } else {
             file.WriteString("DEBUG", "Output", "FILE");
         }

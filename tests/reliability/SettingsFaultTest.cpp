@@ -27,8 +27,7 @@ struct Writer {
 const Writer kWriters[] = {
     {"saving Sifteron.ini",
      [](IniFile& file) {
-         ExtraSettings extra;
-         SaveSettings(DefaultWindow(), extra, file);
+         SaveSettings(DefaultWindowSettings(), file);
      }},
     {"switching jde.ini", [](IniFile& file) { file.WriteString("DEBUG", "Output", "FILE"); }},
 };

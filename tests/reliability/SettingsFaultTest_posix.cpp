@@ -31,26 +31,6 @@ private:
     std::optional<std::string> saved_;
 };
 
-class RecordingWindow final : public SettingsHolder {
-public:
-    std::string InputFolder() const override { return input; }
-    void SetInputFolder(const std::string& folder) override { input = folder; }
-    std::string OutputFolder() const override { return output; }
-    void SetOutputFolder(const std::string& folder) override { output = folder; }
-    OptimizeChecks Checks() const override { return checks; }
-    void SetChecks(const OptimizeChecks& c) override { checks = c; }
-    int Left() const override { return left; }
-    int Top() const override { return top; }
-    void SetPosition(int l, int t) override {
-        left = l;
-        top = t;
-    }
-
-    std::string input = "unset", output = "unset";
-    OptimizeChecks checks{false, true, true, false, true, false, false};
-    int left = 1, top = 2;
-};
-
 TEST(SettingsFolderFault, FolderThatCannotBeCreated) {
     TempDir dir;
     const std::string blocker = dir.Path("home");
@@ -62,16 +42,14 @@ TEST(SettingsFolderFault, FolderThatCannotBeCreated) {
     EXPECT_EQ(ReadFileBytes(blocker), "a file where the home folder should be");
     if (FileExists(ExecutableFolder() + "Sifteron.ini")) GTEST_SKIP() << "the program's folder holds a Sifteron.ini";
 
-    RecordingWindow window;
-    ExtraSettings extra;
-    extra.FuncAddText.clear();  // a key that is missing keeps what the field holds
-    LoadSettings(window, extra);
-    EXPECT_EQ(window.input, std::string(kDefaultFolder));
-    EXPECT_EQ(window.output, std::string(kDefaultFolder));
-    EXPECT_TRUE(window.checks.ExcludeNonsence && window.checks.FunctionHierarchy && !window.checks.ExcludeTime);
-    EXPECT_EQ(window.left, 1);
-    EXPECT_EQ(window.top, 2);
-    EXPECT_EQ(extra.FuncAddText, "");
+    const Settings settings = LoadSettings(1, 2);
+    EXPECT_EQ(settings.SourcePath, std::string(kDefaultFolder));
+    EXPECT_EQ(settings.DestinationPath, std::string(kDefaultFolder));
+    EXPECT_TRUE(settings.Optimize.ExcludeNonsence && settings.Optimize.FunctionHierarchy &&
+                !settings.Optimize.ExcludeTime);
+    EXPECT_EQ(settings.X, 1);
+    EXPECT_EQ(settings.Y, 2);
+    EXPECT_EQ(settings.Extra.FuncAddText, kDefaultFuncAddText);
 }
 
 }  // namespace

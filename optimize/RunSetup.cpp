@@ -1,0 +1,65 @@
+#include "optimize/RunSetup.h"
+
+#include "app/FileSystem.h"
+#include "optimize/TraceGrammar.h"
+
+bool IsRunSettingKey(const std::string& key) {
+    for (const OptimizeKey& k : OptimizeKeys())
+        if (SameKeyName(k.key, key)) return true;
+    for (const ExtraKey& k : ExtraKeys())
+        if (k.section == kSectionExtra && SameKeyName(k.key, key)) return true;
+    return false;
+}
+
+Settings RunSettings(const std::optional<std::string>& settingsFile, const std::vector<SettingOverride>& overrides,
+                     SettingsOrigin* origin) {
+    Settings settings;
+    if (settingsFile) {
+        settings = LoadSettingsFrom(IniFile(*settingsFile));
+        if (origin) *origin = {*settingsFile, false};
+    } else {
+        settings = LoadSettings(kDefaultLeft, kDefaultTop, origin);
+    }
+    const KeyReader overridden = [&overrides](std::string_view, std::string_view key) -> std::optional<std::string> {
+        for (auto it = overrides.rbegin(); it != overrides.rend(); ++it)
+            if (SameKeyName(it->key, key)) return IniValueText(it->value);
+        return std::nullopt;
+    };
+    ReadOptimizeChecks(overridden, settings.Optimize);
+    ReadExtraSettings(overridden, settings.Extra);
+    return settings;
+}
+
+OptimizeOptions MakeOptimizeOptions(const RunFields& fields, const OptimizeChecks& checks, const ExtraSettings& extra) {
+    OptimizeOptions options;
+    options.inputAsTyped = fields.input;
+    options.inputPath = StripQuotes(fields.input);
+    options.outputPath = fields.output;
+    options.ExcludeNonsence = checks.ExcludeNonsence;
+    options.ExcludeTime = checks.ExcludeTime;
+    options.ExcludeModule = checks.ExcludeModule;
+    options.ExcludeDumping = checks.ExcludeDumping;
+    options.BuildRefFile = checks.BuildRefFile;
+    options.FunctionHierarchy = checks.FunctionHierarchy;
+    options.SQLList = checks.SQLList;
+    options.maxSizeKB = fields.maxSizeKB;
+    options.timeFrom = fields.timeFrom;
+    options.textFrom = fields.textFrom;
+    options.FuncAddText = extra.FuncAddText;
+    options.SQLsAddText = extra.SQLsAddText;
+    options.ExportAllFuncCalls = extra.ExportAllFuncCalls;
+    options.ExportFuncSummary = extra.ExportFuncSummary;
+    options.SQL_DetailStatements = extra.SQL_DetailStatements;
+    return options;
+}
+
+RunPlan PlanRun(const RunFields& fields, const Settings& settings) {
+    RunPlan plan;
+    plan.options = MakeOptimizeOptions(fields, settings.Optimize, settings.Extra);
+    if (fields.patternsFile) {
+        plan.environment.patternFiles = {*fields.patternsFile};
+    } else {
+        plan.environment.patternFiles = {IrrelevantFilePath(), ExecutableFolder() + "irrelevant.txt"};
+    }
+    return plan;
+}
