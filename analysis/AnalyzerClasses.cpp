@@ -10,13 +10,9 @@
 #include <algorithm>
 
 #include "analysis/ReportFormat.h"
+#include "base/Text.h"
 
 namespace {
-
-constexpr std::string_view kCrLf = "\r\n";
-
-// Functions whose TotalTime is under this count as fast (5 seconds).
-constexpr int64_t kFastLimitMs = 5000;
 
 std::string_view TrimLeadingBlanks(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -24,58 +20,6 @@ std::string_view TrimLeadingBlanks(std::string_view text) {
 }
 
 }  // namespace
-
-#if defined(__i386__) && !defined(__SSE__)
-namespace {
-
-bool ProcessorHasSse() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sse") != 0;
-}
-
-const bool kSse = ProcessorHasSse();
-
-}  // namespace
-
-// Written out: the compiler drops its own prefetch for a build without SSE
-// even in a function compiled for SSE.
-void PrefetchLine(const void* address) {
-    if (kSse) asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
-}
-#endif
-
-std::pair<size_t, bool> FindOrInsert(NameIndex& index, std::string_view name, size_t next) {
-    const auto found = index.find(name);
-    if (found != index.end()) return {found->second, false};
-    index.emplace(std::string(name), next);
-    return {next, true};
-}
-
-// The library's string hash reads several bytes a step; statement keys are
-// long. Its two halves are folded into the 32 bits a slot keeps (all it has
-// in the 32-bit build): texts with equal hashes are compared anyway.
-uint32_t TextIndex::Hash(std::string_view text) {
-    const uint64_t hash = std::hash<std::string_view>{}(text);
-    return static_cast<uint32_t>(hash ^ (hash >> 32));
-}
-
-void TextIndex::Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
-    shift_ = 64 - __builtin_ctzll(slots_.size());
-    const size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-        if (slot.place == kFree) continue;
-        size_t at = Home(slot.hash);
-        while (slots_[at].place != kFree) at = (at + 1) & mask;
-        slots_[at] = slot;
-    }
-}
-
-void TextIndex::Clear() {
-    slots_ = {};
-    used_ = 0;
-}
 
 // --- TAnFunction -----------------------------------------------------------
 
@@ -115,7 +59,7 @@ bool TAnFunction::RecordSubCallTime(TraceTime returnTime, int64_t& duration) {
 }
 
 std::string TAnFunction::ReportBlock(const ExtraSettings& settings, double totalTraceSeconds) {
-    if (settings.SuppressFastFunctions && TotalTime < kFastLimitMs) {
+    if (settings.SuppressFastFunctions && TotalTime < kPerformanceImpactMs) {
         NoImpact = true;
         return {};
     }

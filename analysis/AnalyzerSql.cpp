@@ -6,6 +6,7 @@
 
 #include "analysis/AnalyzerClasses.h"
 #include "analysis/ReportFormat.h"
+#include "base/Text.h"
 
 namespace {
 
@@ -20,11 +21,6 @@ constexpr std::string_view kNoCallerName = "_main_";
 constexpr size_t kSystemTableWindow = 20;
 // Characters of the WHERE part that are reduced and kept.
 constexpr size_t kWherePartLength = 1000;
-// Executions that add up to this many milliseconds impact performance.
-constexpr int64_t kImpactMs = 5000;
-
-constexpr std::string_view kCrLf = "\r\n";
-
 bool IsComparison(char c) { return c == '<' || c == '=' || c == '>'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -207,7 +203,7 @@ void TAnSql::RecordExecution(TraceTime startTime, TraceTime endTime, std::string
 }
 
 std::string TAnSql::ReportBlock(const ExtraSettings& settings, double totalTraceSeconds) const {
-    if (settings.SQL_SuppressFast && TotalTime < kImpactMs) return {};
+    if (settings.SQL_SuppressFast && TotalTime < kPerformanceImpactMs) return {};
 
     std::string block;
     block.append("SQL Statement: ").append(Statement).append(kCrLf);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/FileSystem.h"
+#include "base/Text.h"
 
 namespace {
 
@@ -203,16 +204,7 @@ bool ParseIniInteger(std::string_view text, int& value) {
     return true;
 }
 
-bool SameIniName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+bool SameIniName(std::string_view a, std::string_view b) { return SameIgnoringAsciiCase(a, b); }
 
 std::optional<std::string> IniFile::ReadValue(std::string_view section, std::string_view key) const {
     const std::optional<std::string> text = ReadWholeFile(path_);

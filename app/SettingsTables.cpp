@@ -4,6 +4,7 @@
 
 std::span<const OptimizeKey> OptimizeKeys() {
     static const OptimizeKey keys[] = {
+        // Spelled so in every Sifteron.ini users have; kept on purpose.
         {"ExcludeNonsence", &OptimizeChecks::ExcludeNonsence},
         {"ExcludeDumping", &OptimizeChecks::ExcludeDumping},
         {"ExcludeTime", &OptimizeChecks::ExcludeTime},
@@ -57,5 +58,3 @@ void ReadExtraSettings(const KeyReader& read, ExtraSettings& extra) {
         }
     }
 }
-
-bool SameKeyName(std::string_view a, std::string_view b) { return SameIniName(a, b); }

@@ -64,6 +64,3 @@ using KeyReader = std::function<std::optional<std::string>(std::string_view sect
 // an unreadable value keeps the field's current value, which is its default.
 void ReadOptimizeChecks(const KeyReader& read, OptimizeChecks& checks);
 void ReadExtraSettings(const KeyReader& read, ExtraSettings& extra);
-
-// Case-insensitive comparison of ASCII names, as sections and keys compare.
-bool SameKeyName(std::string_view a, std::string_view b);

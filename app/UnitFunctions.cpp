@@ -1,18 +1,7 @@
 #include "app/UnitFunctions.h"
 
 #include "app/FileSystem.h"
-
-namespace {
-
-// value / unit rounded to the nearest whole number, ties to even.
-int64_t DivideRoundingToEven(int64_t value, int64_t unit) {
-    int64_t quotient = value / unit;
-    const int64_t twiceRest = 2 * (value % unit);
-    if (twiceRest > unit || (twiceRest == unit && quotient % 2 != 0)) ++quotient;
-    return quotient;
-}
-
-}  // namespace
+#include "base/Arithmetic.h"
 
 std::string SizeText(int64_t bytes) {
     constexpr int64_t kMiB = 1024 * 1024;

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // bytes do and is no more than its run of line ends, the cut finds that
     // end and what a plain search finds before it.
     TabPositions expectedTabs;
-    const size_t end = FindLineEnd(padded.data(), 0, line.size(), expectedTabs);
+    const size_t end = ChooseLineEndFinder()(padded.data(), 0, line.size(), expectedTabs);
     size_t next = end;
     while (next < line.size() && (line[next] == '\r' || line[next] == '\n')) ++next;
     uint32_t inLine = 0;

@@ -1,6 +1,7 @@
 #include "optimize/CallTracking.h"
 
-#include "optimize/Bytes.h"
+#include "base/Bytes.h"
+#include "base/Text.h"
 
 namespace {
 

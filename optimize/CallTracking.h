@@ -20,10 +20,11 @@ public:
         levelFuncId_.fill(Analyzer::kNoFunction);
     }
 
-    // Step 3 and step 4 of the line handling, for a line that contains the
-    // call marker or the return marker. `lastTime` is the pass's latest
-    // analysed time; only a readable stamp moves it. `callLog` is nullptr when
-    // no call log is written. Returns false when writing the call log failed.
+    // What the pass does with a line that contains the call marker or the
+    // return marker, before any filter of the optimized log. `lastTime` is
+    // the pass's latest analysed time; only a readable stamp moves it.
+    // `callLog` is nullptr when no call log is written. Returns false when
+    // writing the call log failed.
     bool CallStep(std::string_view line, TraceTime& lastTime, OutputStream* callLog);
     bool ReturnStep(std::string_view line, TraceTime& lastTime, OutputStream* callLog);
 

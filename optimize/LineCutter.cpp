@@ -15,8 +15,8 @@ bool IsSkippedControl(char c) {
 
 }  // namespace
 
-LineCutter::LineCutter(InputStream& input, size_t windowSize)
-    : input_(input), capacity_(windowSize < 16 ? 16 : windowSize) {
+LineCutter::LineCutter(InputStream& input, size_t windowSize, BlockWidth widest)
+    : input_(input), findLineEnd_(ChooseLineEndFinder(widest)), capacity_(windowSize < 16 ? 16 : windowSize) {
     window_.resize(capacity_ + kReadSlack);
 }
 
@@ -80,7 +80,7 @@ bool LineCutter::CutNext(Line& line) {
     }
     for (;;) {
         const size_t available = end_ - cursor_;
-        length = FindLineEnd(window_.data() + cursor_, length, available, tabs);
+        length = findLineEnd_(window_.data() + cursor_, length, available, tabs);
         if (length < available || !Refill()) break;
     }
     const uint32_t tags = scanner_ ? scanner_->Scan(window_.data() + cursor_, length) : 0;

@@ -38,7 +38,9 @@ public:
         std::string_view view() const { return {text, size}; }
     };
 
-    LineCutter(InputStream& input, size_t windowSize = kDefaultWindow);
+    // `widest`: the widest blocks the line-end search may use, where the
+    // processor has them (the tests choose each in turn).
+    LineCutter(InputStream& input, size_t windowSize = kDefaultWindow, BlockWidth widest = BlockWidth::Wide);
 
     // Reads the first window. False when nothing could be read (empty input
     // or a read error; see ReadFailed).
@@ -90,6 +92,7 @@ private:
     }
 
     InputStream& input_;
+    const LineEndFinder findLineEnd_;
     const LiteralScanner* scanner_ = nullptr;
     std::vector<char> window_;  // its capacity plus kReadSlack bytes that are never filled
     size_t capacity_;

@@ -3,6 +3,7 @@
 // they look for literals.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,16 +30,24 @@ struct TabPositions {
     // The TABs of a block at `from` (a bit each), those before the block's
     // first line end (`ends`, 0 when none) and before `end`.
     void NoteBlock(uint32_t tabMask, uint32_t ends, size_t from, size_t end) {
-        if (ends != 0) tabMask &= (uint32_t{1} << __builtin_ctz(ends)) - 1;
+        if (ends != 0) tabMask &= (uint32_t{1} << std::countr_zero(ends)) - 1;
         while (tabMask != 0 && !Complete()) {
-            const size_t at = from + static_cast<size_t>(__builtin_ctz(tabMask));
+            const size_t at = from + static_cast<size_t>(std::countr_zero(tabMask));
             if (at < end) Note(at);
             tabMask &= tabMask - 1;
         }
     }
 };
 
+// How many bytes the searches look at in one step: one at a time, 16-byte
+// blocks (SSE2; SSSE3 for the literal scanner) or 32-byte blocks (AVX2). The
+// widest the processor has is used; tests choose each in turn.
+enum class BlockWidth { None, Narrow, Wide };
+
 // The first byte from `from` on that ends a line, or `end` when none does
 // before it; notes the TABs on the way. 32 bytes after `end` must be
 // readable (block searches read whole blocks).
-size_t FindLineEnd(const char* data, size_t from, size_t end, TabPositions& tabs);
+using LineEndFinder = size_t (*)(const char* data, size_t from, size_t end, TabPositions& tabs);
+
+// The search with the widest blocks up to `widest` that the processor has.
+LineEndFinder ChooseLineEndFinder(BlockWidth widest = BlockWidth::Wide);

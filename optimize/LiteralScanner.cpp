@@ -1,16 +1,12 @@
 #include "optimize/LiteralScanner.h"
 
 #include <algorithm>
-#include <map>
+#include <bit>
 #include <climits>
 #include <cstring>
+#include <map>
 
-#if defined(__x86_64__) || defined(__i386__)
-#define SIFTERON_X86 1
-#include <immintrin.h>
-
-#include "optimize/LineEndBlocks.h"
-#endif
+#include "optimize/LiteralScannerSteps.h"
 
 void LiteralScanner::Add(std::string_view literal, uint32_t tags) {
     if (literal.empty()) return;
@@ -101,7 +97,7 @@ struct BucketNibbles {
     uint64_t Passing(size_t length) const {
         uint64_t product = 1;
         for (size_t k = 0; k < length; ++k) {
-            product *= static_cast<uint64_t>(__builtin_popcount(low[k])) * __builtin_popcount(high[k]);
+            product *= static_cast<uint64_t>(std::popcount(low[k])) * std::popcount(high[k]);
         }
         return Empty() ? 0 : product;
     }
@@ -168,7 +164,7 @@ void LiteralScanner::AssignBuckets(const RunCounts& counts) {
     }
 }
 
-void LiteralScanner::Build(std::string_view sample, Blocks widest) {
+void LiteralScanner::Build(std::string_view sample, BlockWidth widest) {
     if (literals_.empty()) return;
     shortest_ = literals_.front().text.size();
     for (const Literal& literal : literals_) shortest_ = std::min(shortest_, literal.text.size());
@@ -183,23 +179,10 @@ void LiteralScanner::Build(std::string_view sample, Blocks widest) {
     IndexFingerprints();
     usedBuckets_ = BucketsWithNews(0);
     for (Literal& literal : literals_) literal.wantedAfter = BucketsWithNews(literal.tags);
+    findLineEnd_ = ChooseLineEndFinder(widest);
     scan_ = ChooseScan(widest);
     scanLines_ = ChooseLinesScan(widest);
 }
-
-// The first fingerprint_ bytes at `at`, read as four (the text's slack
-// covers the bytes past a fingerprint at its end).
-__attribute__((always_inline)) inline uint32_t LiteralScanner::FingerprintKey(const char* at) const {
-    uint32_t key;
-    std::memcpy(&key, at, 4);
-    return key & keyMask_;
-}
-
-namespace {
-
-uint32_t FingerprintSlot(uint32_t key, int shift) { return (key * 2654435761u) >> shift; }
-
-}  // namespace
 
 void LiteralScanner::IndexFingerprints() {
     const unsigned char ones[4] = {0xFF, 0xFF, 0xFF, 0xFF};
@@ -210,7 +193,7 @@ void LiteralScanner::IndexFingerprints() {
     size_t slots = 16;
     while (slots < 2 * literals_.size()) slots *= 2;
     fingerprints_.assign(slots, Fingerprint{});
-    fingerprintShift_ = 32 - __builtin_ctzll(slots);
+    fingerprintShift_ = 32 - std::countr_zero(slots);
     for (size_t first = 0; first < literals_.size();) {
         const Literal& literal = literals_[first];
         char bytes[4] = {};
@@ -226,75 +209,6 @@ void LiteralScanner::IndexFingerprints() {
         while (fingerprints_[slot].count != 0) slot = (slot + 1) & static_cast<uint32_t>(slots - 1);
         fingerprints_[slot] = entry;
     }
-}
-
-namespace {
-
-// The end of the run of CR and LF bytes from `at` on, at most `available`.
-inline size_t AfterLineEnds(const char* text, size_t at, size_t available) {
-    while (at < available && (text[at] == '\r' || text[at] == '\n')) ++at;
-    return at;
-}
-
-}  // namespace
-
-// Eight bytes at a time; the last word reaches up to 7 bytes past the
-// literal, into the text's readable slack, and its mask leaves them out.
-__attribute__((always_inline)) inline bool LiteralScanner::SameAsLiteral(const char* at, const Literal& literal) {
-    for (size_t i = 0; i < literal.padded.size(); i += 8) {
-        uint64_t text, wanted, mask;
-        std::memcpy(&text, at + i, 8);
-        std::memcpy(&wanted, literal.padded.data() + i, 8);
-        std::memcpy(&mask, literal.mask.data() + i, 8);
-        if (((text ^ wanted) & mask) != 0) return false;
-    }
-    return true;
-}
-
-// `position` is where a fingerprint may stand; each literal with that
-// fingerprint would start its own offset before it. `tags` are those found
-// so far in the text: a literal that could add none of its own is not
-// compared again (a row of asterisks would otherwise be compared at every one
-// of its places), and `wanted` keeps only the buckets with something left to
-// find. Inlined into the scans, so that the block loops keep their tables in
-// registers across a candidate instead of saving them around a call.
-__attribute__((always_inline)) inline void LiteralScanner::Verify(const char* text, size_t size, size_t position,
-                                                                  uint32_t& tags, unsigned& wanted) const {
-    const uint32_t key = FingerprintKey(text + position);
-    const uint32_t slotMask = static_cast<uint32_t>(fingerprints_.size() - 1);
-    uint32_t slot = FingerprintSlot(key, fingerprintShift_);
-    while (fingerprints_[slot].count != 0 && fingerprints_[slot].key != key) slot = (slot + 1) & slotMask;
-    const Fingerprint& print = fingerprints_[slot];
-    for (uint32_t index = print.first; index < print.first + print.count; ++index) {
-        const Literal& literal = literals_[index];
-        if ((literal.tags & ~tags) == 0 || position < literal.offset) continue;
-        const size_t start = position - literal.offset;
-        if (start + literal.text.size() > size) continue;
-        if (!SameAsLiteral(text + start, literal)) continue;
-        // Most lines hold one literal: the buckets left after it alone are known.
-        wanted = tags == 0 ? literal.wantedAfter : BucketsWithNews(tags | literal.tags);
-        tags |= literal.tags;
-    }
-}
-
-// The candidates of one block: a bit in `positions` for each place from
-// `block` on.
-__attribute__((always_inline)) inline void LiteralScanner::VerifyBlock(const char* text, size_t size, size_t block,
-                                                                       uint32_t positions, uint32_t& tags,
-                                                                       unsigned& wanted) const {
-    while (positions != 0) {
-        const int j = __builtin_ctz(positions);
-        positions &= positions - 1;
-        Verify(text, size, block + static_cast<size_t>(j), tags, wanted);
-    }
-}
-
-__attribute__((always_inline)) inline unsigned LiteralScanner::BucketsWithNews(uint32_t tags) const {
-    unsigned buckets = 0;
-    for (int bucket = 0; bucket < kBuckets; ++bucket) {
-        if ((bucketTags_[static_cast<size_t>(bucket)] & ~tags) != 0) buckets |= 1u << bucket;
-    }
-    return buckets;
 }
 
 uint32_t LiteralScanner::ScanPortable(const char* text, size_t size) const {
@@ -313,187 +227,10 @@ uint32_t LiteralScanner::ScanPortable(const char* text, size_t size) const {
     return tags;
 }
 
-#ifdef SIFTERON_X86
-namespace {
-
-// The nibble tables of one fingerprint position, kept in registers.
-struct PositionTables {
-    __m128i low;
-    __m128i high;
-};
-
-// The buckets each of the 16 bytes at `at` may belong to at one position.
-__attribute__((target("ssse3"))) inline __m128i BucketsOf(const char* at, const PositionTables& tables) {
-    const __m128i nibbles = _mm_set1_epi8(0x0F);
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i low = _mm_and_si128(bytes, nibbles);
-    const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibbles);
-    return _mm_and_si128(_mm_shuffle_epi8(tables.low, low), _mm_shuffle_epi8(tables.high, high));
-}
-
-// The nibble tables of the first N fingerprint positions.
-template <int N>
-__attribute__((target("ssse3"))) inline void LoadTables(const uint8_t (*lo)[16], const uint8_t (*hi)[16],
-                                                        PositionTables* tables) {
-    for (int k = 0; k < N; ++k) {
-        tables[k] = {_mm_load_si128(reinterpret_cast<const __m128i*>(lo[k])),
-                     _mm_load_si128(reinterpret_cast<const __m128i*>(hi[k]))};
-    }
-}
-
-// The candidates of 16 places for a fingerprint of N bytes, the position
-// loop unrolled at compile time.
-template <int N>
-__attribute__((target("ssse3"))) inline __m128i Candidates(const char* at, const PositionTables* tables) {
-    __m128i candidates = BucketsOf(at, tables[0]);
-    if constexpr (N > 1) candidates = _mm_and_si128(candidates, BucketsOf(at + 1, tables[1]));
-    if constexpr (N > 2) candidates = _mm_and_si128(candidates, BucketsOf(at + 2, tables[2]));
-    return candidates;
-}
-
-}  // namespace
-
-template <int N>
-__attribute__((target("ssse3"))) uint32_t LiteralScanner::ScanBlocksOf(const char* text, size_t size) const {
-    PositionTables tables[N];
-    LoadTables<N>(lo_, hi_, tables);
-    uint32_t tags = 0;
-    unsigned wanted = usedBuckets_;  // found tags narrow the buckets looked at
-    const size_t lastStart = size - N;  // the last place a fingerprint can stand
-    const __m128i zero = _mm_setzero_si128();
-    for (size_t block = 0; block <= lastStart; block += 16) {
-        const __m128i candidates =
-            _mm_and_si128(Candidates<N>(text + block, tables), _mm_set1_epi8(static_cast<char>(wanted)));
-        unsigned positions = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(candidates, zero))) & 0xFFFF;
-        if (positions == 0) continue;
-        if (lastStart - block < 15) positions &= (2u << (lastStart - block)) - 1;
-        VerifyBlock(text, size, block, positions, tags, wanted);
-        if (wanted == 0) break;
-    }
-    return tags;
-}
-
-namespace {
-
-struct WidePositionTables {
-    __m256i low;
-    __m256i high;
-};
-
-// The buckets each of the 32 bytes at `at` may belong to at one position;
-// each 16-byte half looks up the same nibble tables.
-__attribute__((target("avx2"))) inline __m256i WideBucketsOf(const char* at, const WidePositionTables& tables) {
-    const __m256i nibbles = _mm256_set1_epi8(0x0F);
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    const __m256i low = _mm256_and_si256(bytes, nibbles);
-    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibbles);
-    return _mm256_and_si256(_mm256_shuffle_epi8(tables.low, low), _mm256_shuffle_epi8(tables.high, high));
-}
-
-// Each 16-byte table in both halves of a register.
-template <int N>
-__attribute__((target("avx2"))) inline void LoadWideTables(const uint8_t (*lo)[16], const uint8_t (*hi)[16],
-                                                           WidePositionTables* tables) {
-    for (int k = 0; k < N; ++k) {
-        tables[k] = {_mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lo[k]))),
-                     _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(hi[k])))};
-    }
-}
-
-template <int N>
-__attribute__((target("avx2"))) inline __m256i WideCandidates(const char* at, const WidePositionTables* tables) {
-    __m256i candidates = WideBucketsOf(at, tables[0]);
-    if constexpr (N > 1) candidates = _mm256_and_si256(candidates, WideBucketsOf(at + 1, tables[1]));
-    if constexpr (N > 2) candidates = _mm256_and_si256(candidates, WideBucketsOf(at + 2, tables[2]));
-    return candidates;
-}
-
-}  // namespace
-
-template <int N>
-__attribute__((target("avx2"))) uint32_t LiteralScanner::ScanWideBlocksOf(const char* text, size_t size) const {
-    WidePositionTables tables[N];
-    LoadWideTables<N>(lo_, hi_, tables);
-    uint32_t tags = 0;
-    unsigned wanted = usedBuckets_;  // found tags narrow the buckets looked at
-    const size_t lastStart = size - N;  // the last place a fingerprint can stand
-    const __m256i zero = _mm256_setzero_si256();
-    for (size_t block = 0; block <= lastStart; block += 32) {
-        const __m256i candidates =
-            _mm256_and_si256(WideCandidates<N>(text + block, tables), _mm256_set1_epi8(static_cast<char>(wanted)));
-        uint32_t positions = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(candidates, zero)));
-        if (positions == 0) continue;
-        if (lastStart - block < 31) positions &= (uint32_t{2} << (lastStart - block)) - 1;
-        VerifyBlock(text, size, block, positions, tags, wanted);
-        if (wanted == 0) break;
-    }
-    return tags;
-}
-// Whole lines per call: each block of a line is looked at for line ends and
-// TABs and for fingerprints at once. Until the line's end is seen,
-// candidates are verified against the bytes available: no literal holds a
-// byte that ends a line (ChooseLinesScan), so what matches there lies within
-// the line. Places from the end on belong to the next line and are left out.
-template <int N>
-__attribute__((target("avx2"))) size_t LiteralScanner::ScanLinesWideBlocksOf(const char* text, size_t available,
-                                                                              ScannedLine* lines, size_t count) const {
-    WidePositionTables tables[N];
-    LoadWideTables<N>(lo_, hi_, tables);
-    const __m256i zero = _mm256_setzero_si256();
-    size_t done = 0;
-    size_t start = 0;
-    while (done < count && start < available && !EndsLine(text[start])) {
-        const char* line = text + start;
-        const size_t left = available - start;
-        TabPositions tabs;
-        uint32_t found = 0;
-        unsigned wanted = usedBuckets_;
-        __m256i wantedBuckets = _mm256_set1_epi8(static_cast<char>(wanted));
-        size_t end = left;
-        for (size_t block = 0;; block += 32) {
-            const BlockMarks marks = WideMarksOf(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + block)));
-            const uint32_t ends = marks.ends;
-            if (!tabs.Complete()) tabs.NoteBlock(marks.tabs, ends, block, left);
-            const __m256i candidates = _mm256_and_si256(WideCandidates<N>(line + block, tables), wantedBuckets);
-            uint32_t positions = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(candidates, zero)));
-            const bool lastBlock = ends != 0 || block + 32 >= left;
-            end = ends != 0 ? std::min(left, block + static_cast<size_t>(__builtin_ctz(ends))) : left;
-            if (positions != 0 && end >= block + N) {
-                const size_t last = end - N - block;  // the last place a fingerprint can stand
-                if (last < 31) positions &= (uint32_t{2} << last) - 1;
-                VerifyBlock(line, end, block, positions, found, wanted);
-                wantedBuckets = _mm256_set1_epi8(static_cast<char>(wanted));
-            }
-            if (lastBlock) break;
-        }
-        if (end == left) break;
-        const size_t next = AfterLineEnds(line, end, left);
-        if (next == left) break;
-        lines[done++] = {start, start + end, start + next, tabs.first, tabs.second, found};
-        start += next;
-    }
-    return done;
-}
-#endif  // SIFTERON_X86
-
 // The scan for this processor and fingerprint length, chosen once.
-LiteralScanner::ScanFunction LiteralScanner::ChooseScan([[maybe_unused]] Blocks widest) const {
+LiteralScanner::ScanFunction LiteralScanner::ChooseScan([[maybe_unused]] BlockWidth widest) const {
 #ifdef SIFTERON_X86
-    __builtin_cpu_init();
-    if (widest == Blocks::Wide && __builtin_cpu_supports("avx2")) {
-        switch (fingerprint_) {
-            case 1: return &LiteralScanner::ScanWideBlocksOf<1>;
-            case 2: return &LiteralScanner::ScanWideBlocksOf<2>;
-            default: return &LiteralScanner::ScanWideBlocksOf<3>;
-        }
-    }
-    if (widest != Blocks::None && __builtin_cpu_supports("ssse3")) {
-        switch (fingerprint_) {
-            case 1: return &LiteralScanner::ScanBlocksOf<1>;
-            case 2: return &LiteralScanner::ScanBlocksOf<2>;
-            default: return &LiteralScanner::ScanBlocksOf<3>;
-        }
-    }
+    if (const ScanFunction blocks = ChooseBlockScan(widest)) return blocks;
 #endif
     return &LiteralScanner::ScanPortable;
 }
@@ -502,19 +239,12 @@ LiteralScanner::ScanFunction LiteralScanner::ChooseScan([[maybe_unused]] Blocks 
 // end while the block scan verifies against the bytes available, before it
 // has seen that end: with such a literal, and on processors without AVX2,
 // each line's end is found first and the line then scanned.
-LiteralScanner::LinesScanFunction LiteralScanner::ChooseLinesScan([[maybe_unused]] Blocks widest) const {
+LiteralScanner::LinesScanFunction LiteralScanner::ChooseLinesScan([[maybe_unused]] BlockWidth widest) const {
     for (const Literal& literal : literals_) {
         if (std::any_of(literal.text.begin(), literal.text.end(), EndsLine)) return &LiteralScanner::CutThenScanLines;
     }
 #ifdef SIFTERON_X86
-    __builtin_cpu_init();
-    if (widest == Blocks::Wide && __builtin_cpu_supports("avx2")) {
-        switch (fingerprint_) {
-            case 1: return &LiteralScanner::ScanLinesWideBlocksOf<1>;
-            case 2: return &LiteralScanner::ScanLinesWideBlocksOf<2>;
-            default: return &LiteralScanner::ScanLinesWideBlocksOf<3>;
-        }
-    }
+    if (const LinesScanFunction blocks = ChooseBlockLinesScan(widest)) return blocks;
 #endif
     return &LiteralScanner::CutThenScanLines;
 }
@@ -525,7 +255,7 @@ size_t LiteralScanner::CutThenScanLines(const char* text, size_t available, Scan
     size_t start = 0;
     while (done < count && start < available && !EndsLine(text[start])) {
         TabPositions tabs;
-        const size_t end = start + FindLineEnd(text + start, 0, available - start, tabs);
+        const size_t end = start + findLineEnd_(text + start, 0, available - start, tabs);
         if (end == available) break;
         const size_t next = AfterLineEnds(text, end, available);
         if (next == available) break;

@@ -29,16 +29,14 @@ public:
     // the fingerprint's further places two more again.
     static constexpr size_t kReadSlack = 40;
 
-    // The widest blocks the scans may use, where the processor has them:
-    // 32 bytes (AVX2), 16 bytes (SSSE3) or none, byte by byte. The tests
-    // choose each in turn.
-    enum class Blocks { None, Narrow, Wide };
 
     // An empty literal never matches and is not added. Build before
     // scanning; a sample of the text to come (the first part of a trace)
     // lets it look for what is rare there.
     void Add(std::string_view literal, uint32_t tags);
-    void Build(std::string_view sample = {}, Blocks widest = Blocks::Wide);
+    // `widest`: the widest blocks the scans may use, where the processor has
+    // them (the tests choose each in turn).
+    void Build(std::string_view sample = {}, BlockWidth widest = BlockWidth::Wide);
 
     // The OR of the tags of the literals that occur in [text, text + size).
     // The kReadSlack bytes after the text must be readable.
@@ -99,8 +97,10 @@ private:
     using ScanFunction = uint32_t (LiteralScanner::*)(const char* text, size_t size) const;
     using LinesScanFunction = size_t (LiteralScanner::*)(const char* text, size_t available, ScannedLine* lines,
                                                          size_t count) const;
-    ScanFunction ChooseScan(Blocks widest) const;
-    LinesScanFunction ChooseLinesScan(Blocks widest) const;
+    ScanFunction ChooseScan(BlockWidth widest) const;
+    LinesScanFunction ChooseLinesScan(BlockWidth widest) const;
+    ScanFunction ChooseBlockScan(BlockWidth widest) const;
+    LinesScanFunction ChooseBlockLinesScan(BlockWidth widest) const;
     size_t CutThenScanLines(const char* text, size_t available, ScannedLine* lines, size_t count) const;
     template <int N>
     size_t ScanLinesWideBlocksOf(const char* text, size_t available, ScannedLine* lines, size_t count) const;
@@ -130,5 +130,6 @@ private:
     size_t shortest_ = 0;
     ScanFunction scan_ = &LiteralScanner::ScanPortable;  // finds nothing until Build
     LinesScanFunction scanLines_ = &LiteralScanner::CutThenScanLines;
+    LineEndFinder findLineEnd_ = ChooseLineEndFinder();  // for CutThenScanLines
     mutable std::string copy_;
 };

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "analysis/AnalyzerClasses.h"
+#include "base/Arithmetic.h"
+#include "base/Text.h"
 #include "optimize/CallTracking.h"
 #include "optimize/LineCutter.h"
 #include "optimize/LiteralScanner.h"
@@ -27,20 +29,9 @@ std::string ReportFileName(const std::string& outputPath, const std::string& suf
     return outputPath.substr(0, at) + suffix + outputPath.substr(at);
 }
 
-int64_t RoundedSeconds(int64_t ms) {
-    int64_t seconds = ms / 1000;
-    int64_t rest = ms % 1000;
-    if (rest < 0) {
-        rest += 1000;
-        seconds -= 1;
-    }
-    if (rest > 500 || (rest == 500 && seconds % 2 != 0)) ++seconds;
-    return seconds;
-}
+int64_t RoundedSeconds(int64_t ms) { return DivideRoundingToEven(ms, 1000); }
 
 namespace {
-
-inline constexpr std::string_view kCrLf = "\r\n";
 
 // What one scan of a line finds; the steps look only at lines that hold
 // their marker.
@@ -58,11 +49,7 @@ enum LineTags : uint32_t {
 // Whole percent of done / total, halves to the even neighbour, at most 100.
 int Percentage(int64_t done, int64_t total) {
     if (total <= 0 || done >= total) return 100;
-    const int64_t scaled = done * 100;
-    int64_t percent = scaled / total;
-    const int64_t twiceRest = 2 * (scaled % total);
-    if (twiceRest > total || (twiceRest == total && percent % 2 != 0)) ++percent;
-    return static_cast<int>(percent);
+    return static_cast<int>(DivideRoundingToEven(done * 100, total));
 }
 
 RunMessage CannotWrite(const std::string& path) { return {"Cannot write to " + path, "Error"}; }
@@ -362,8 +349,9 @@ void OptimizationPass::HandleLine(LineCutter::Line& cut) {
 
 // The analyses see every line before any filter.
 void OptimizationPass::AnalyseLine(std::string_view line, uint32_t tags) {
-    // Steps 3 and 4: the call step and the return step. The call
-    // log goes into the functions report while ExportAllFuncCalls is set.
+    // Business-function calls and returns: the call tracking follows the
+    // levels and hands them to the analysis; the call log goes into the
+    // functions report while ExportAllFuncCalls is set.
     if (options_.FunctionHierarchy) {
         OutputStream* callLog = options_.ExportAllFuncCalls && funcsReport_ ? funcsReport_.stream.get() : nullptr;
         if ((tags & kTagCall) && !callTracker_.CallStep(line, lastTime_, callLog)) {

@@ -49,6 +49,8 @@ struct RunMessage {
     std::string caption;
 };
 
+// "Errior" is the caption users have always seen on these two boxes; it is
+// kept as it is on purpose.
 inline const RunMessage kCannotOpenInput{"Cannot open input file", "Error"};
 inline const RunMessage kCannotOpenOutput{"Cannot open output file", "Errior"};
 inline const RunMessage kCannotCreateFile{"Cannot create a file", "Errior"};

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/FileSystem.h"
-#include "optimize/Bytes.h"
+#include "base/Bytes.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 bool IsRunSettingKey(const std::string& key) {
     for (const OptimizeKey& k : OptimizeKeys())
-        if (SameKeyName(k.key, key)) return true;
+        if (SameIniName(k.key, key)) return true;
     for (const ExtraKey& k : ExtraKeys())
-        if (k.section == kSectionExtra && SameKeyName(k.key, key)) return true;
+        if (k.section == kSectionExtra && SameIniName(k.key, key)) return true;
     return false;
 }
 
@@ -22,7 +22,7 @@ Settings RunSettings(const std::optional<std::string>& settingsFile, const std::
     }
     const KeyReader overridden = [&overrides](std::string_view, std::string_view key) -> std::optional<std::string> {
         for (auto it = overrides.rbegin(); it != overrides.rend(); ++it)
-            if (SameKeyName(it->key, key)) return IniValueText(it->value);
+            if (SameIniName(it->key, key)) return IniValueText(it->value);
         return std::nullopt;
     };
     ReadOptimizeChecks(overridden, settings.Optimize);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "optimize/Bytes.h"
+#include "base/Text.h"
 
 namespace {
 
@@ -183,29 +183,6 @@ std::string ZeroPad(long long value, int width) {
 }
 
 std::string Spaces(int count) { return count > 0 ? std::string(static_cast<size_t>(count), ' ') : std::string(); }
-
-size_t FindText(std::string_view text, std::string_view needle, size_t from) {
-    if (from > text.size() || needle.size() > text.size() - from) return std::string_view::npos;
-    if (needle.empty()) return from;
-    size_t key = 0;
-    while (key + 1 < needle.size() && needle[key] == ' ') ++key;
-    const char* const data = text.data();
-    const char* const last = data + text.size() - needle.size();  // the last possible start
-    for (const char* start = data + from; start <= last;) {
-        const char* hit = FindByte(start + key, static_cast<size_t>(last - start) + 1, needle[key]);
-        if (hit == nullptr) break;
-        start = hit - key;
-        if (SameBytes(start, needle.data(), needle.size())) return static_cast<size_t>(start - data);
-        ++start;
-    }
-    return std::string_view::npos;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-    return text;
-}
 
 std::optional<int> CallLineLevel(std::string_view line) {
     const size_t at = FindText(line, kCallMarker);

@@ -101,15 +101,6 @@ std::string ZeroPad(long long value, int width);
 // count blanks; empty for 0 or less.
 std::string Spaces(int count);
 
-// The first place of `needle` in `text` at or after `from`; npos when none
-// (an empty needle is found at `from`). It steps through the text on the
-// needle's first byte that is no blank, so that " FROM " does not stop at
-// every word.
-size_t FindText(std::string_view text, std::string_view needle, size_t from = 0);
-
-// Removes blanks and control characters (bytes up to 32) at both ends.
-std::string_view TrimBlanks(std::string_view text);
-
 // The level of a call line (read after the call marker is removed) or a
 // return line: the digits that start 12 characters after "BSFNLevel =".
 // No digits, no marker, a value above 50 or one that does not fit a signed

@@ -6,7 +6,15 @@
 #include <filesystem>
 #include <string>
 
+#include "optimize/LineEnds.h"
 #include "optimize/RunFiles.h"
+
+// The date the tests' stamps are put on (a day number).
+inline constexpr double kToday = 46000.0;
+
+// Every width of block the searches can pick; each test of a search runs its
+// cases with each (a processor without a width falls back to a narrower one).
+inline constexpr BlockWidth kAllBlockWidths[] = {BlockWidth::None, BlockWidth::Narrow, BlockWidth::Wide};
 
 class TempDir {
 public:

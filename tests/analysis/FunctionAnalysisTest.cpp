@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "tests/analysis/SmallOrderReport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
-constexpr double kToday = 46000.0;
 
 // The stamp of a line written at hh:mm:ss.mmm on kToday.
 TraceTime At(const std::string& hhmmssmmm) { return ParseTraceTime("Dec 12 " + hhmmssmmm, kToday); }

@@ -6,11 +6,10 @@
 
 #include "analysis/AnalyzerClasses.h"
 #include "optimize/OptimizationRun.h"
-#include "tests/TestSupport.h"
+#include "tests/TraceFolder.h"
 
 namespace {
 
-constexpr double kToday = 46000.0;
 
 // A stamped trace line in the TAB form the client writes.
 std::string Stamped(const std::string& clock, const std::string& message) {
@@ -414,11 +413,13 @@ TEST(SqlReport, ListOrderAndEmptyList) {
 // ---------------------------------------------------------------------------
 // The whole run
 
-TEST(SqlReportFile, WrittenByTheRun) {
-    TempDir dir;
-    const std::string input = dir.Path("jdedebug.log");
-    const std::string output = dir.Path("res_jdedebug.log");
-    const std::string patterns = dir.Path("irrelevant.txt");
+// A trace folder whose runs write the SQL report.
+class SqlReportFile : public TraceFolderTest {
+protected:
+    void SetUp() override { options.SQLList = true; }
+};
+
+TEST_F(SqlReportFile, WrittenByTheRun) {
     // The fetch lines are filtered out of the optimized log; the analysis
     // sees them all the same.
     WriteFileBytes(patterns, "Fetched the record\r\n");
@@ -442,19 +443,9 @@ TEST(SqlReportFile, WrittenByTheRun) {
     };
     std::string bytes;
     for (const std::string& line : trace) bytes += line + "\r\n";
-    WriteFileBytes(input, bytes);
-
-    OptimizeOptions options;
-    options.inputAsTyped = options.inputPath = input;
-    options.outputPath = output;
     options.FunctionHierarchy = true;
-    options.SQLList = true;
     options.SQL_DetailStatements = true;
-    ExtraSettings extra;
-    RunEnvironment environment;
-    environment.patternFiles = {patterns};
-    environment.today = kToday;
-    const RunOutcome outcome = RunOptimization(options, extra, environment, RunObserver{});
+    const RunOutcome outcome = Run(bytes);
 
     ASSERT_EQ(outcome.status, RunStatus::Completed) << outcome.error.text;
     EXPECT_EQ(outcome.results.sqlsFile, dir.Path("res_jdedebug_SQLs.log"));
@@ -480,20 +471,10 @@ TEST(SqlReportFile, WrittenByTheRun) {
     EXPECT_EQ(ReadFileBytes(output).find("Fetched the record"), std::string::npos);
 }
 
-TEST(SqlReportFile, NoStatementsGiveOnlyTheTotalLine) {
-    TempDir dir;
-    const std::string input = dir.Path("jdedebug.log");
-    WriteFileBytes(input, Stamped("10:00:00.000", "one") + "\r\n" + Stamped("10:00:03.000", "two") + "\r\n");
-    OptimizeOptions options;
-    options.inputAsTyped = options.inputPath = input;
-    options.outputPath = dir.Path("res_jdedebug.log");
-    options.ExcludeNonsence = false;
+TEST_F(SqlReportFile, NoStatementsGiveOnlyTheTotalLine) {
     options.FunctionHierarchy = false;
-    options.SQLList = true;
-    ExtraSettings extra;
-    RunEnvironment environment;
-    environment.today = kToday;
-    ASSERT_EQ(RunOptimization(options, extra, environment, RunObserver{}).status, RunStatus::Completed);
+    ASSERT_EQ(Run(Stamped("10:00:00.000", "one") + "\r\n" + Stamped("10:00:03.000", "two") + "\r\n").status,
+              RunStatus::Completed);
     EXPECT_EQ(ReadFileBytes(dir.Path("res_jdedebug_SQLs.log")), "\r\n\r\nTotal processing time: 0 sec");
 }
 

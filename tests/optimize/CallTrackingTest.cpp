@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "optimize/OptimizationRun.h"
-#include "tests/TestSupport.h"
+#include "tests/TraceFolder.h"
 
 #include "tests/analysis/SmallOrderReport.h"
 
 namespace {
 
-constexpr double kToday = 46000.0;
 
 const std::string kPrefix = "\t4512/3340 MAIN_THREAD\t  ";
 
@@ -303,35 +302,22 @@ TEST_F(Tracking, LineThatIsBothCallAndReturn) {
 
 // --- Through the whole pass --------------------------------------------------
 
-class FunctionsReportRun : public ::testing::Test {
+// A trace folder whose runs write the functions report, without the SQL report.
+class FunctionsReportRun : public TraceFolderTest {
 protected:
     void SetUp() override {
-        input = dir.Path("jdedebug.log");
-        output = dir.Path("res_jdedebug.log");
-        funcs = dir.Path("res_jdedebug_funcs.log");
-        patterns = dir.Path("irrelevant.txt");
-        WriteFileBytes(patterns, "Entering JDB_\r\n");
-        options.inputAsTyped = input;
-        options.inputPath = input;
-        options.outputPath = output;
         options.FunctionHierarchy = true;
         options.SQLList = false;
-        environment.patternFiles = {patterns};
-        environment.today = kToday;
     }
 
+    using TraceFolderTest::Run;
     RunOutcome Run(const std::vector<std::string>& lines) {
         std::string trace;
         for (const std::string& line : lines) trace += line + "\r\n";
-        WriteFileBytes(input, trace);
-        return RunOptimization(options, extra, environment, {});
+        return Run(trace);
     }
 
-    TempDir dir;
-    std::string input, output, funcs, patterns;
-    OptimizeOptions options;
-    ExtraSettings extra;
-    RunEnvironment environment;
+    const std::string funcs = dir.Path("res_jdedebug_funcs.log");
 };
 
 // The small order of the functions report tests, with lines around it that the optimized

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,23 +24,45 @@ std::ostream& operator<<(std::ostream& out, const Cut& c) {
 
 // Literals for the cutter's scanner: some in the cases' lines, some long
 // enough to run across a window's end.
-const LiteralScanner& TestScanner() {
-    static const LiteralScanner scanner = [] {
-        LiteralScanner built;
-        built.Add("b", 1);
-        built.Add("xxxxxxxxxxxxxxxxxxxxy", 2);
-        built.Add(" cd", 4);
-        built.Add("hidden", 8);
-        built.Build();
-        return built;
-    }();
+LiteralScanner TestScanner(BlockWidth widest) {
+    LiteralScanner scanner;
+    scanner.Add("b", 1);
+    scanner.Add("xxxxxxxxxxxxxxxxxxxxy", 2);
+    scanner.Add(" cd", 4);
+    scanner.Add("hidden", 8);
+    scanner.Build({}, widest);
     return scanner;
 }
 
+// The ways a line can be cut: with each width of block, without a scanner
+// (the line-end search alone) and with one (lines cut in batches as they are
+// scanned; the lines a batch cannot take are cut alone).
+struct CutterSetup {
+    BlockWidth widest;
+    std::optional<LiteralScanner> scanner;
+};
+
+const std::vector<CutterSetup>& AllSetups() {
+    static const std::vector<CutterSetup> setups = [] {
+        std::vector<CutterSetup> all;
+        for (const BlockWidth widest : kAllBlockWidths) {
+            all.push_back({widest, std::nullopt});
+            all.push_back({widest, TestScanner(widest)});
+        }
+        return all;
+    }();
+    return setups;
+}
+
+std::string Describe(const CutterSetup& setup) {
+    return "widest " + std::to_string(static_cast<int>(setup.widest)) + (setup.scanner ? ", scanner" : "");
+}
+
 // With a scanner each line must also carry what a scan of its text finds.
-std::vector<Cut> CutAll(const std::string& input, size_t window, size_t chunk, const LiteralScanner* scanner) {
+std::vector<Cut> CutAll(const std::string& input, size_t window, size_t chunk, const CutterSetup& setup) {
+    const LiteralScanner* scanner = setup.scanner ? &*setup.scanner : nullptr;
     MemoryInput source(input, chunk);
-    LineCutter cutter(source, window);
+    LineCutter cutter(source, window, setup.widest);
     std::vector<Cut> lines;
     if (!cutter.Start()) return lines;
     cutter.SetScanner(scanner);
@@ -55,11 +78,11 @@ std::vector<Cut> CutAll(const std::string& input, size_t window, size_t chunk, c
 // Every case is cut with several windows and read sizes, with and without a
 // scanner: the lines must not depend on where the reads end.
 void ExpectLines(const std::string& input, const std::vector<Cut>& expected) {
-    for (const LiteralScanner* scanner : {static_cast<const LiteralScanner*>(nullptr), &TestScanner()}) {
+    for (const CutterSetup& setup : AllSetups()) {
         for (size_t window : {16, 17, 64, 30000}) {
             for (size_t chunk : {1, 3, 7, 1 << 20}) {
-                EXPECT_EQ(CutAll(input, window, chunk, scanner), expected)
-                    << "window " << window << ", chunk " << chunk << ", input \"" << input << "\"";
+                EXPECT_EQ(CutAll(input, window, chunk, setup), expected)
+                    << Describe(setup) << ", window " << window << ", chunk " << chunk << ", input \"" << input << "\"";
             }
         }
     }
@@ -120,15 +143,15 @@ TEST(LineCutter, NotesTheFirstTwoTabs) {
     const std::vector<std::pair<int, int>> expected{{19, 33}, {-1, -1}, {40, -1}, {-1, -1}};
     for (size_t window : {16, 64, 30000}) {
         for (size_t chunk : {1, 5, 1 << 20}) {
-            for (const LiteralScanner* scanner : {static_cast<const LiteralScanner*>(nullptr), &TestScanner()}) {
+            for (const CutterSetup& setup : AllSetups()) {
                 MemoryInput source(input, chunk);
-                LineCutter cutter(source, window);
+                LineCutter cutter(source, window, setup.widest);
                 ASSERT_TRUE(cutter.Start());
-                cutter.SetScanner(scanner);
+                cutter.SetScanner(setup.scanner ? &*setup.scanner : nullptr);
                 LineCutter::Line line;
                 std::vector<std::pair<int, int>> tabs;
                 while (cutter.Next(line)) tabs.emplace_back(line.firstTab, line.secondTab);
-                EXPECT_EQ(tabs, expected) << "window " << window << ", chunk " << chunk;
+                EXPECT_EQ(tabs, expected) << Describe(setup) << ", window " << window << ", chunk " << chunk;
             }
         }
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/TestSupport.h"
+
 namespace {
 
 struct Tagged {
@@ -22,10 +24,7 @@ uint32_t Naive(const std::vector<Tagged>& literals, const std::string& line) {
     return tags;
 }
 
-using Blocks = LiteralScanner::Blocks;
-constexpr Blocks kAllBlocks[] = {Blocks::None, Blocks::Narrow, Blocks::Wide};
-
-LiteralScanner Make(const std::vector<Tagged>& literals, Blocks widest = Blocks::Wide) {
+LiteralScanner Make(const std::vector<Tagged>& literals, BlockWidth widest = BlockWidth::Wide) {
     LiteralScanner scanner;
     for (const Tagged& literal : literals) scanner.Add(literal.text, literal.tag);
     scanner.Build({}, widest);
@@ -40,7 +39,7 @@ std::string RandomText(std::mt19937& random, size_t length, const std::string& l
 
 // Every way of scanning must agree with a plain search for each literal.
 void ExpectAllAgree(const std::vector<Tagged>& literals, const std::string& line) {
-    for (const Blocks widest : kAllBlocks) {
+    for (const BlockWidth widest : kAllBlockWidths) {
         const LiteralScanner scanner = Make(literals, widest);
         std::string padded = line + std::string(LiteralScanner::kReadSlack, '\xff');
         const uint32_t expected = Naive(literals, line);
@@ -145,7 +144,7 @@ TEST(LiteralScanner, ScanLinesCutsAndScansAsTheRulesSay) {
         const int count = 1 + static_cast<int>(random() % 12);
         const std::string letters = round % 4 == 3 ? alphabet : "abcAB *-\t";
         for (int i = 0; i < count; ++i) literals.push_back({randomText(1 + random() % 6, letters), 1u << (i % 30)});
-        for (const Blocks widest : kAllBlocks) {
+        for (const BlockWidth widest : kAllBlockWidths) {
             const LiteralScanner scanner = Make(literals, widest);
             for (int i = 0; i < 30; ++i) {
                 std::string text;

@@ -8,46 +8,17 @@
 #include <vector>
 
 #include "optimize/ReferenceFile.h"
-#include "tests/TestSupport.h"
+#include "tests/TraceFolder.h"
 
 namespace {
 
-constexpr double kToday = 46000.0;
-
-// A small trace folder: the input, the output beside it, a pattern list.
-class RunFixture : public ::testing::Test {
+// A trace folder whose runs write the optimized log alone.
+class RunFixture : public TraceFolderTest {
 protected:
     void SetUp() override {
-        input = dir.Path("jdedebug.log");
-        output = dir.Path("res_jdedebug.log");
-        patterns = dir.Path("irrelevant.txt");
-        WriteFileBytes(patterns, "Entering JDB_\r\nExiting JDB_\r\n");
-        options.inputAsTyped = input;
-        options.inputPath = input;
-        options.outputPath = output;
         options.FunctionHierarchy = false;
         options.SQLList = false;
-        environment.patternFiles = {patterns};
-        environment.today = kToday;
     }
-
-    RunOutcome Run(const std::string& trace) {
-        WriteFileBytes(input, trace);
-        RunObserver observer;
-        observer.Progress = [this](int, const std::string& text) { progress.push_back(text); };
-        observer.Problem = [this](const RunMessage& message) { problems.push_back(message.text); };
-        return RunOptimization(options, extra, environment, observer);
-    }
-
-    std::string Output() const { return ReadFileBytes(output); }
-
-    TempDir dir;
-    std::string input, output, patterns;
-    OptimizeOptions options;
-    ExtraSettings extra;
-    RunEnvironment environment;
-    std::vector<std::string> progress;
-    std::vector<std::string> problems;
 };
 
 const std::string kTabLine = "Dec 12 10:00:00.100\t4512/3340 WRK\t- message text";

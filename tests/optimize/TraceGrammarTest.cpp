@@ -1,4 +1,6 @@
 #include "optimize/TraceGrammar.h"
+#include "base/Text.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +8,6 @@
 
 namespace {
 
-constexpr double kToday = 46000.0;
 
 TEST(Separators, FirstAndSecondTabOrTheDashForm) {
     struct Case {

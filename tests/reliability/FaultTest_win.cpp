@@ -12,7 +12,7 @@
 #include "app/IniFile.h"
 #include "app/SettingsStore.h"
 #include "optimize/OptimizationRun.h"
-#include "tests/TestSupport.h"
+#include "tests/TraceFolder.h"
 #include "tests/reliability/FaultSupport.h"
 
 namespace {
@@ -108,18 +108,12 @@ TEST(ProfileFileFaultWindows, LockedOrReadOnlyFileKeepsItsBytes) {
     }
 }
 
-class LockedRun : public ::testing::Test {
+// A trace folder with a small trace that reaches every writer of a run.
+class LockedRun : public TraceFolderTest {
 protected:
     void SetUp() override {
-        input = dir.Path("jdedebug.log");
         WriteFileBytes(input, SmallTrace(20));
         options = EveryWriterOn(input, dir.Path("out.log"));
-        observer.Problem = [this](const RunMessage& message) { problems.push_back(message.text); };
-    }
-
-    RunOutcome Run() {
-        ExtraSettings extra;
-        return RunOptimization(options, extra, environment, observer);
     }
 
     void ExpectAllClosed() {
@@ -130,13 +124,6 @@ protected:
             }
         }
     }
-
-    TempDir dir;
-    std::string input;
-    OptimizeOptions options;
-    RunEnvironment environment;
-    RunObserver observer;
-    std::vector<std::string> problems;
 };
 
 TEST_F(LockedRun, InputOrOutputHeldByAnotherProgram) {

@@ -8,6 +8,7 @@
 
 #include "optimize/OptimizationRun.h"
 #include "tests/reliability/FaultSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ using reliability::EveryWriterOn;
 using reliability::FaultyFiles;
 using reliability::SmallTrace;
 
-constexpr double kToday = 46000.0;
 const std::string kInput = "jdedebug.log";
 const std::string kOutput = "out.log";
 const std::string kFuncs = "out_funcs.log";

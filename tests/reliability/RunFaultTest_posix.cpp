@@ -13,7 +13,7 @@
 
 #include "optimize/OptimizationRun.h"
 #include "tests/FileSizeLimit_posix.h"
-#include "tests/TestSupport.h"
+#include "tests/TraceFolder.h"
 #include "tests/reliability/FaultSupport.h"
 
 namespace {
@@ -22,35 +22,20 @@ using reliability::EveryWriterOn;
 using reliability::OpenFileCount;
 using reliability::SmallTrace;
 
-constexpr double kToday = 46000.0;
-
-
-class PosixRun : public ::testing::Test {
+// A trace folder with a trace larger than the write buffers hold, reaching
+// every writer of a run.
+class PosixRun : public TraceFolderTest {
 protected:
     void SetUp() override {
-        input = dir.Path("jdedebug.log");
-        trace = SmallTrace(2000);  // about 2.4 MB: more than the write buffers hold
+        trace = SmallTrace(2000);  // about 2.4 MB
         WriteFileBytes(input, trace);
-        patterns = dir.Path("irrelevant.txt");
-        WriteFileBytes(patterns, "Entering JDB_\r\n");
         options = EveryWriterOn(input, dir.Path("out.log"));
-        environment.today = kToday;
-        environment.patternFiles = {patterns};
         openBefore = OpenFileCount();
     }
 
     void TearDown() override { EXPECT_EQ(OpenFileCount(), openBefore) << "a file was left open"; }
 
-    RunOutcome Run() {
-        ExtraSettings extra;
-        extra.ExportAllFuncCalls = options.ExportAllFuncCalls;
-        return RunOptimization(options, extra, environment, {});
-    }
-
-    TempDir dir;
-    std::string input, trace, patterns;
-    OptimizeOptions options;
-    RunEnvironment environment;
+    std::string trace;
     int openBefore = -1;
 };
 
@@ -109,12 +94,10 @@ TEST_F(PosixRun, InputDeletedDuringThePass) {
     const std::string undisturbed = ReadFileBytes(dir.Path("out.log"));
     environment.windowSize = 4096;
     bool deleted = false;
-    RunObserver observer;
     observer.Progress = [this, &deleted](int, const std::string&) {
         if (!deleted) deleted = std::filesystem::remove(input);
     };
-    ExtraSettings extra;
-    const RunOutcome outcome = RunOptimization(options, extra, environment, observer);
+    const RunOutcome outcome = Run();
     EXPECT_TRUE(deleted);
     EXPECT_EQ(outcome.status, RunStatus::Completed);
     EXPECT_EQ(ReadFileBytes(dir.Path("out.log")), undisturbed);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "optimize/OptimizationRun.h"
-#include "tests/TestSupport.h"
+#include "tests/TraceFolder.h"
 #include "tests/reliability/FaultSupport.h"
 
 namespace {
@@ -18,28 +18,19 @@ using reliability::EveryWriterOn;
 using reliability::OpenFileCount;
 using reliability::SmallTrace;
 
-constexpr double kToday = 46000.0;
-
-class RealFilesRun : public ::testing::Test {
+// A trace folder with a small trace that reaches every writer of a run.
+class RealFilesRun : public TraceFolderTest {
 protected:
     void SetUp() override {
-        input = dir.Path("jdedebug.log");
         trace = SmallTrace(200);
         WriteFileBytes(input, trace);
         options = EveryWriterOn(input, dir.Path("out.log"));
-        environment.today = kToday;
         openBefore = OpenFileCount();
     }
 
     void TearDown() override {
         EXPECT_EQ(OpenFileCount(), openBefore) << "a file was left open";
         EXPECT_EQ(ReadFileBytes(input), trace) << "the input was changed";
-    }
-
-    RunOutcome Run() {
-        ExtraSettings extra;
-        extra.ExportAllFuncCalls = true;
-        return RunOptimization(options, extra, environment, observer);
     }
 
     std::set<std::string> FolderEntries() const {
@@ -49,11 +40,7 @@ protected:
         return names;
     }
 
-    TempDir dir;
-    std::string input, trace;
-    OptimizeOptions options;
-    RunEnvironment environment;
-    RunObserver observer;
+    std::string trace;
     int openBefore = -1;
 };
 
@@ -63,21 +50,19 @@ TEST_F(RealFilesRun, OutputFolderThatIsAFile) {
     const RunOutcome outcome = Run();
     EXPECT_EQ(outcome.status, RunStatus::OutputNotCreated);
     EXPECT_EQ(outcome.error.text, "Cannot open output file");
-    EXPECT_EQ(FolderEntries(), (std::set<std::string>{"jdedebug.log", "results"}));
+    EXPECT_EQ(FolderEntries(), (std::set<std::string>{"irrelevant.txt", "jdedebug.log", "results"}));
     EXPECT_EQ(ReadFileBytes(dir.Path("results")), "not a folder");
 }
 
 TEST_F(RealFilesRun, ReportFileThatCannotBeCreated) {
     std::filesystem::create_directory(dir.Path("out_funcs.log"));
-    std::vector<std::string> problems;
-    observer.Problem = [&problems](const RunMessage& message) { problems.push_back(message.text); };
     const RunOutcome outcome = Run();
     EXPECT_EQ(outcome.status, RunStatus::Completed);
     EXPECT_EQ(problems, std::vector<std::string>{"Cannot create a file"});
     EXPECT_EQ(outcome.results.funcsFile, "");
     EXPECT_EQ(outcome.results.sqlsFile, "");
     EXPECT_EQ(outcome.referenceFile, "");
-    EXPECT_EQ(FolderEntries(), (std::set<std::string>{"jdedebug.log", "out.log", "out_funcs.log"}));
+    EXPECT_EQ(FolderEntries(), (std::set<std::string>{"irrelevant.txt", "jdedebug.log", "out.log", "out_funcs.log"}));
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path("out_funcs.log")));
     EXPECT_EQ(outcome.linesWritten, outcome.linesCut);
 }

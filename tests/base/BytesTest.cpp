@@ -1,7 +1,7 @@
 // The byte routines against a plain reading, at every length and place that
 // the 16-byte blocks treat differently (short ranges, a last block that
 // overlaps the one before).
-#include "optimize/Bytes.h"
+#include "base/Bytes.h"
 
 #include <gtest/gtest.h>
 

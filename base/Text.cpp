@@ -1,0 +1,51 @@
+#include "base/Text.h"
+
+#include "base/Bytes.h"
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    }
+    return true;
+}
+
+int CompareIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    const size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(AsciiLower(a[i]));
+        const auto y = static_cast<unsigned char>(AsciiLower(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+std::string AsciiLowerText(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = AsciiLower(c);
+    return lower;
+}
+
+size_t FindText(std::string_view text, std::string_view needle, size_t from) {
+    if (from > text.size() || needle.size() > text.size() - from) return std::string_view::npos;
+    if (needle.empty()) return from;
+    size_t key = 0;
+    while (key + 1 < needle.size() && needle[key] == ' ') ++key;
+    const char* const data = text.data();
+    const char* const last = data + text.size() - needle.size();  // the last possible start
+    for (const char* start = data + from; start <= last;) {
+        const char* hit = FindByte(start + key, static_cast<size_t>(last - start) + 1, needle[key]);
+        if (hit == nullptr) break;
+        start = hit - key;
+        if (SameBytes(start, needle.data(), needle.size())) return static_cast<size_t>(start - data);
+        ++start;
+    }
+    return std::string_view::npos;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    return text;
+}
