@@ -1,6 +1,5 @@
 #include "base/Text.h"
 
-#include "base/Bytes.h"
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -25,23 +24,6 @@ std::string AsciiLowerText(std::string_view text) {
     std::string lower(text);
     for (char& c : lower) c = AsciiLower(c);
     return lower;
-}
-
-size_t FindText(std::string_view text, std::string_view needle, size_t from) {
-    if (from > text.size() || needle.size() > text.size() - from) return std::string_view::npos;
-    if (needle.empty()) return from;
-    size_t key = 0;
-    while (key + 1 < needle.size() && needle[key] == ' ') ++key;
-    const char* const data = text.data();
-    const char* const last = data + text.size() - needle.size();  // the last possible start
-    for (const char* start = data + from; start <= last;) {
-        const char* hit = FindByte(start + key, static_cast<size_t>(last - start) + 1, needle[key]);
-        if (hit == nullptr) break;
-        start = hit - key;
-        if (SameBytes(start, needle.data(), needle.size())) return static_cast<size_t>(start - data);
-        ++start;
-    }
-    return std::string_view::npos;
 }
 
 std::string_view TrimBlanks(std::string_view text) {

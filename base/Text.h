@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Bytes.h"
+
 // Every line Sifteron writes ends so, on every platform.
 inline constexpr std::string_view kCrLf = "\r\n";
 
@@ -24,8 +26,24 @@ std::string AsciiLowerText(std::string_view text);
 // The first place of `needle` in `text` at or after `from`; npos when none
 // (an empty needle is found at `from`). It steps through the text on the
 // needle's first byte that is no blank, so that " FROM " does not stop at
-// every word.
-size_t FindText(std::string_view text, std::string_view needle, size_t from = 0);
+// every word. Inline: most needles are markers known when compiling, and
+// the search is then made for each.
+inline size_t FindText(std::string_view text, std::string_view needle, size_t from = 0) {
+    if (from > text.size() || needle.size() > text.size() - from) return std::string_view::npos;
+    if (needle.empty()) return from;
+    size_t key = 0;
+    while (key + 1 < needle.size() && needle[key] == ' ') ++key;
+    const char* const data = text.data();
+    const char* const last = data + text.size() - needle.size();  // the last possible start
+    for (const char* start = data + from; start <= last;) {
+        const char* hit = FindByte(start + key, static_cast<size_t>(last - start) + 1, needle[key]);
+        if (hit == nullptr) break;
+        start = hit - key;
+        if (SameBytes(start, needle.data(), needle.size())) return static_cast<size_t>(start - data);
+        ++start;
+    }
+    return std::string_view::npos;
+}
 
 // Removes blanks and control characters (bytes up to 32) at both ends.
 std::string_view TrimBlanks(std::string_view text);
