@@ -134,7 +134,7 @@ private:
 };
 
 void PrintMessage(const RunMessage& message) {
-    std::fprintf(stderr, "%s: %s\n", message.caption.c_str(), message.text.c_str());
+    std::fprintf(stderr, "%s: %s\n", message.caption.c_str(), MessageLine(message).c_str());
 }
 
 int RunOptimize(const CommandLine& line) {

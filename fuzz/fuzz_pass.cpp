@@ -520,8 +520,9 @@ void CheckFaultOutcome(const RunSetup& setup, const RunResult& run) {
     }
     Require(outcome.status == RunStatus::Failed, "a fault ends in a failure");
     bool named = (run.readRefused && outcome.error.text == "Cannot read input file") ||
-                 (shrank && outcome.error.text == "The input file got shorter while it was read");
-    for (const std::string& file : run.refused) named = named || outcome.error.text == "Cannot write to " + file;
+                 (shrank && outcome.error.reason == "it got shorter while it was read");
+    for (const std::string& file : run.refused)
+        named = named || (outcome.error.text == "Cannot write to" && outcome.error.path == file);
     Require(named, "the failure names what went wrong", outcome.error.text);
 }
 

@@ -15,6 +15,19 @@
 #include "optimize/ReferenceFile.h"
 #include "optimize/TraceGrammar.h"
 
+std::string MessageLine(const RunMessage& message) {
+    std::string line = message.text;
+    if (!message.path.empty()) line += " '" + message.path + "'";
+    if (!message.reason.empty()) line += ": " + message.reason;
+    return line;
+}
+
+std::string BoxText(const RunMessage& message) {
+    for (const RunMessage* fixed : {&kCannotOpenInput, &kCannotOpenOutput, &kCannotCreateFile})
+        if (message.text == fixed->text) return message.text;
+    return MessageLine(message);
+}
+
 std::string ReportSuffix(const std::string& setting, std::string_view defaultSuffix) {
     return setting.empty() ? std::string(defaultSuffix) : setting;
 }
@@ -52,8 +65,14 @@ int Percentage(int64_t done, int64_t total) {
     return static_cast<int>(DivideRoundingToEven(done * 100, total));
 }
 
-RunMessage CannotWrite(const std::string& path) { return {"Cannot write to " + path, "Error"}; }
-const RunMessage kInputShrank{"The input file got shorter while it was read", "Error"};
+RunMessage CannotWrite(const std::string& path) { return {"Cannot write to", "Error", path, {}}; }
+const RunMessage kCannotReadInput{"Cannot read input file", "Error", {}, {}};
+const RunMessage kInputShrank{kCannotReadInput.text, kCannotReadInput.caption, {}, "it got shorter while it was read"};
+
+RunMessage About(RunMessage message, const std::string& path) {
+    message.path = path;
+    return message;
+}
 
 // A line as it goes out: removing the module field joins two pieces.
 struct OutputText {
@@ -160,9 +179,9 @@ RunOutcome OptimizationPass::Run() {
         // and the input was empty when opened; a trace that had bytes then
         // has shrunk.
         if (cutter.ReadFailed()) {
-            Fail({"Cannot read input file", "Error"});
+            Fail(About(kCannotReadInput, options_.inputPath));
         } else if (!Failed() && input_->Size() > 0) {
-            Fail(kInputShrank);
+            Fail(About(kInputShrank, options_.inputPath));
         } else if (!Failed()) {
             outcome_.status = RunStatus::EmptyInput;
         }
@@ -174,11 +193,11 @@ RunOutcome OptimizationPass::Run() {
     cutter.SetScanner(&scanner_);
     Pass(cutter);
     outcome_.bytesRead = cutter.BytesRead();
-    if (!Failed() && cutter.ReadFailed()) Fail({"Cannot read input file", "Error"});
+    if (!Failed() && cutter.ReadFailed()) Fail(About(kCannotReadInput, options_.inputPath));
 
     const bool capped = capBytes_ > 0 && outputBytes_ > capBytes_;
     if (!Failed() && !capped && cutter.BytesRead() < input_->Size()) {
-        Fail(kInputShrank);
+        Fail(About(kInputShrank, options_.inputPath));
     }
     if (!Failed()) FinishReports();
     if (observer_.Progress) observer_.Progress(100, "");
@@ -190,7 +209,7 @@ bool OptimizationPass::OpenInput() {
     input_ = files_.OpenInput(options_.inputPath);
     if (input_) return true;
     outcome_.status = RunStatus::InputNotOpened;
-    outcome_.error = kCannotOpenInput;
+    outcome_.error = About(kCannotOpenInput, options_.inputPath);
     return false;
 }
 
@@ -205,7 +224,7 @@ bool OptimizationPass::LoadPatterns() {
     }
     std::string tried;
     for (const std::string& path : environment_.patternFiles) tried += "\r\n" + path;
-    Fail({"Cannot load the list of irrelevant lines from:" + tried, "Error"});
+    Fail({"Cannot load the list of irrelevant lines from:" + tried, "Error", {}, {}});
     return false;
 }
 
@@ -220,7 +239,8 @@ bool OptimizationPass::NamesAvoidInput() {
     for (const std::string& name : names) {
         if (files_.SameFile(name, options_.inputPath)) {
             outcome_.status = RunStatus::OutputNotCreated;
-            outcome_.error = kCannotOpenOutput;
+            outcome_.error = About(kCannotOpenOutput, name);
+            outcome_.error.reason = "it is the input file";
             return false;
         }
     }
@@ -236,7 +256,7 @@ bool OptimizationPass::CreateOutput() {
         return true;
     }
     outcome_.status = RunStatus::OutputNotCreated;
-    outcome_.error = kCannotOpenOutput;
+    outcome_.error = About(kCannotOpenOutput, options_.outputPath);
     return false;
 }
 
@@ -254,22 +274,26 @@ RunFile OptimizationPass::CreateResultFile(const std::string& path) {
 
 void OptimizationPass::CreateReportFiles() {
     bool ok = true;
+    std::string failed;  // the name of the file that could not be created
     if (options_.FunctionHierarchy) {
         outcome_.usedFuncAddText = ReportSuffix(options_.FuncAddText, kDefaultFuncAddText);
         funcsReport_ = CreateResultFile(ReportFileName(options_.outputPath, outcome_.usedFuncAddText));
         ok = static_cast<bool>(funcsReport_);
         if (ok) outcome_.results.funcsFile = funcsReport_.path;
+        if (!ok) failed = funcsReport_.path;
     }
     if (ok && options_.SQLList) {
         outcome_.usedSQLsAddText = ReportSuffix(options_.SQLsAddText, kDefaultSQLsAddText);
         sqlReport_ = CreateResultFile(ReportFileName(options_.outputPath, outcome_.usedSQLsAddText));
         ok = static_cast<bool>(sqlReport_);
         if (ok) outcome_.results.sqlsFile = sqlReport_.path;
+        if (!ok) failed = sqlReport_.path;
     }
     if (ok && options_.BuildRefFile) {
         const std::string name = ReferenceFileName(options_.outputPath);
         RunFile file = CreateResultFile(name);
         ok = static_cast<bool>(file);
+        if (!ok) failed = name;
         if (ok) {
             referenceFile_ = std::make_unique<ReferenceFile>(std::move(file.stream), options_.inputAsTyped);
             if (referenceFile_->HeaderWritten()) {
@@ -279,7 +303,7 @@ void OptimizationPass::CreateReportFiles() {
             }
         }
     }
-    if (!ok && observer_.Problem) observer_.Problem(kCannotCreateFile);
+    if (!ok && observer_.Problem) observer_.Problem(About(kCannotCreateFile, failed));
 }
 
 void OptimizationPass::StartState(std::string_view sample) {
@@ -449,7 +473,7 @@ void OptimizationPass::WriteLine(const OutputText& text, const LineCutter::Line&
             outcome_.notices.push_back(
                 {"The reference file ends at line " + std::to_string(outcome_.linesWritten - 1) +
                      " of the optimized log: later input offsets do not fit its 32-bit records.",
-                 "Information"});
+                 "Information", outcome_.referenceFile, {}});
             if (!referenceFile_->Close()) Fail(CannotWrite(outcome_.referenceFile));
             referenceFile_.reset();
             break;

@@ -43,17 +43,29 @@ struct ResultFiles {
     std::string sqlsFile;
 };
 
-// A message for the user: its text and the caption of its box.
+// A message for the user: its text and the caption of its box, and where
+// known the file it concerns and the system's reason.
 struct RunMessage {
     std::string text;
     std::string caption;
+    std::string path;
+    std::string reason;
 };
+
+// The whole message on one line: the text, then the file in quotes and the
+// reason, where known ("Cannot open input file 'trace.log': No such file or
+// directory").
+std::string MessageLine(const RunMessage& message);
+
+// What a message box shows: the fixed texts of a run that cannot start, as
+// they stand; every other message whole.
+std::string BoxText(const RunMessage& message);
 
 // "Errior" is the caption users have always seen on these two boxes; it is
 // kept as it is on purpose.
-inline const RunMessage kCannotOpenInput{"Cannot open input file", "Error"};
-inline const RunMessage kCannotOpenOutput{"Cannot open output file", "Errior"};
-inline const RunMessage kCannotCreateFile{"Cannot create a file", "Errior"};
+inline const RunMessage kCannotOpenInput{"Cannot open input file", "Error", {}, {}};
+inline const RunMessage kCannotOpenOutput{"Cannot open output file", "Errior", {}, {}};
+inline const RunMessage kCannotCreateFile{"Cannot create a file", "Errior", {}, {}};
 
 enum class RunStatus {
     Completed,         // the pass ran to the end of the input or the cap

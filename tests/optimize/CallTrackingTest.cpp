@@ -427,7 +427,8 @@ TEST_F(FunctionsReportRun, FailedCallLogWriteEndsTheRun) {
     options.ExportAllFuncCalls = true;
     const RunOutcome outcome = RunOptimization(options, extra, environment, {});
     EXPECT_EQ(outcome.status, RunStatus::Failed);
-    EXPECT_EQ(outcome.error.text, "Cannot write to " + funcs);
+    EXPECT_EQ(outcome.error.text, "Cannot write to");
+    EXPECT_EQ(outcome.error.path, funcs);
     EXPECT_LT(outcome.linesCut, static_cast<int64_t>(kWorkedTrace.size()));
 }
 

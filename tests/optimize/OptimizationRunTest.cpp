@@ -357,13 +357,15 @@ TEST_F(RunFixture, ErrorsDuringThePassAreNeverSuccess) {
     files.writeLimit = 1500;
     RunOutcome outcome = RunOptimization(options, extra, environment, {});
     EXPECT_EQ(outcome.status, RunStatus::Failed);
-    EXPECT_EQ(outcome.error.text, "Cannot write to " + output);
+    EXPECT_EQ(outcome.error.text, "Cannot write to");
+    EXPECT_EQ(outcome.error.path, output);
 
     files.writeLimit = SIZE_MAX;
     files.claimedSize = 5000;
     outcome = RunOptimization(options, extra, environment, {});
     EXPECT_EQ(outcome.status, RunStatus::Failed);
-    EXPECT_EQ(outcome.error.text, "The input file got shorter while it was read");
+    EXPECT_EQ(outcome.error.text, "Cannot read input file");
+    EXPECT_EQ(outcome.error.reason, "it got shorter while it was read");
 
     files.claimedSize = -1;
     files.failReads = true;

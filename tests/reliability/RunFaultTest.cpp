@@ -43,7 +43,7 @@ protected:
     // A failed run closed everything; a pass that failed finished no report.
     void ExpectFailedAndClosed(const RunOutcome& outcome, const std::string& message, bool duringPass = true) {
         EXPECT_EQ(outcome.status, RunStatus::Failed);
-        EXPECT_EQ(outcome.error.text, message);
+        EXPECT_EQ(MessageLine(outcome.error), message);
         EXPECT_EQ(outcome.error.caption, "Error");
         EXPECT_EQ(files.OpenStreams(), 0) << "a file was left open";
         if (!duringPass) return;
@@ -89,7 +89,7 @@ TEST_F(FaultyRun, FullDiskOrFailedFlushOfAnyFile) {
         }
         options.ExportAllFuncCalls = c.callLog;
         problems.clear();
-        ExpectFailedAndClosed(Run(), "Cannot write to " + c.file, c.duringPass);
+        ExpectFailedAndClosed(Run(), "Cannot write to '" + c.file + "'", c.duringPass);
         EXPECT_TRUE(problems.empty());
     }
 }
@@ -102,9 +102,10 @@ TEST_F(FaultyRun, InputThatDisappearsOrShrinks) {
         std::string message;
     };
     const Case cases[] = {
-        {"gone in the middle of the pass", 2000, 0, "Cannot read input file"},
-        {"gone before the first read", 0, 0, "Cannot read input file"},
-        {"shorter in the middle of the pass", SIZE_MAX, 5000, "The input file got shorter while it was read"},
+        {"gone in the middle of the pass", 2000, 0, "Cannot read input file 'jdedebug.log'"},
+        {"gone before the first read", 0, 0, "Cannot read input file 'jdedebug.log'"},
+        {"shorter in the middle of the pass", SIZE_MAX, 5000,
+         "Cannot read input file 'jdedebug.log': it got shorter while it was read"},
     };
     const std::string trace = files.input;
     for (const Case& c : cases) {
@@ -166,11 +167,11 @@ TEST_F(FaultyRun, FilesThatCannotBeCreated) {
 TEST_F(FaultyRun, EmptyInputAfterAFaultIsNoSuccess) {
     files.input.clear();
     files.room[kReference] = 10;
-    ExpectFailedAndClosed(Run(), "Cannot write to " + kReference);
+    ExpectFailedAndClosed(Run(), "Cannot write to '" + kReference + "'");
 
     files.room.clear();
     files.claimedSize = 5000;
-    ExpectFailedAndClosed(Run(), "The input file got shorter while it was read");
+    ExpectFailedAndClosed(Run(), "Cannot read input file '" + kInput + "': it got shorter while it was read");
 }
 
 // Past 2 GiB of input the reference file ends early (its records hold 32-bit
@@ -184,7 +185,7 @@ TEST_F(FaultyRun, ReferenceFileEndedEarlyThatCannotBeFlushed) {
     options.FunctionHierarchy = options.SQLList = false;
     const RunOutcome outcome = Run();
     ASSERT_EQ(outcome.notices.size(), 1u);
-    ExpectFailedAndClosed(outcome, "Cannot write to " + kReference, false);
+    ExpectFailedAndClosed(outcome, "Cannot write to '" + kReference + "'", false);
 }
 
 }  // namespace

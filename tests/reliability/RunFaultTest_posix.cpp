@@ -72,7 +72,8 @@ TEST_F(PosixRun, FullDisk) {
             outcome = Run();
         }
         EXPECT_EQ(outcome.status, RunStatus::Failed);
-        EXPECT_EQ(outcome.error.text, "Cannot write to " + dir.Path(c.fullFile));
+        EXPECT_EQ(outcome.error.text, "Cannot write to");
+    EXPECT_EQ(outcome.error.path, dir.Path(c.fullFile));
         EXPECT_EQ(ReadFileBytes(input), trace);
     }
 }
@@ -84,7 +85,8 @@ TEST_F(PosixRun, OutputOnADeviceThatIsAlwaysFull) {
     options.FunctionHierarchy = options.SQLList = options.BuildRefFile = false;  // no files beside it in /dev
     const RunOutcome outcome = Run();
     EXPECT_EQ(outcome.status, RunStatus::Failed);
-    EXPECT_EQ(outcome.error.text, "Cannot write to /dev/full");
+    EXPECT_EQ(outcome.error.text, "Cannot write to");
+    EXPECT_EQ(outcome.error.path, "/dev/full");
 }
 
 // The open input stays readable to the end, so the run completes with the

@@ -80,7 +80,8 @@ TEST_F(RealFilesRun, InputCutShortDuringThePass) {
     const RunOutcome outcome = Run();
     ASSERT_TRUE(cut);
     EXPECT_EQ(outcome.status, RunStatus::Failed);
-    EXPECT_EQ(outcome.error.text, "The input file got shorter while it was read");
+    EXPECT_EQ(outcome.error.text, "Cannot read input file");
+    EXPECT_EQ(outcome.error.reason, "it got shorter while it was read");
     for (const char* report : {"out_funcs.log", "out_SQLs.log"}) {
         EXPECT_EQ(ReadFileBytes(dir.Path(report)).find("Total processing time"), std::string::npos) << report;
     }

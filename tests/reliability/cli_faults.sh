@@ -65,13 +65,13 @@ cp trace.log copy.log
 # An ignored SIGXFSZ stays ignored across exec: writes then fail as on a full disk.
 (trap '' XFSZ; ulimit -f 64; exec "$program" optimize trace.log -o out.log --set ExcludeNonsence=0 > out.txt 2> err.txt)
 status=$?
-expect "full disk" 1 "Error: Cannot write to out.log"
+expect "full disk" 1 "Error: Cannot write to 'out.log'"
 expect_no_listing "full disk"
 cmp -s trace.log copy.log && pass || fail "full disk: the input changed"
 
 # --- a device that is always full, and one whose reads fail -------------------
 run_in device -o /dev/full --set FunctionHierarchy=0 --set SQLList=0 --set BuildRefFile=0
-expect "always full device" 1 "Error: Cannot write to /dev/full"
+expect "always full device" 1 "Error: Cannot write to '/dev/full'"
 expect_no_listing "always full device"
 # Reading this process's memory from offset 0 fails with an I/O error.
 "$program" optimize /proc/self/mem -o out.log > out.txt 2> err.txt; status=$?
