@@ -31,8 +31,8 @@ public:
         size_t size = 0;
         int64_t offset = 0;  // input bytes before the line's first byte
         int64_t number = 0;  // 0-based number among the lines cut so far
-        int firstTab = -1;   // index of the text's first TAB, -1 when none
-        int secondTab = -1;  // index of its second TAB
+        int64_t firstTab = -1;   // index of the text's first TAB, -1 when none
+        int64_t secondTab = -1;  // index of its second TAB
         uint32_t tags = 0;   // what the scanner found in the text (SetScanner), else 0
 
         std::string_view view() const { return {text, size}; }

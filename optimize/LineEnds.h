@@ -14,17 +14,18 @@ inline bool EndsLine(char c) {
 }
 
 // The first two TABs of a line, noted while its end is looked for: they are
-// the separators of most time-stamped lines.
+// the separators of most time-stamped lines. Positions are 64-bit: a line may
+// be longer than 4 GiB.
 struct TabPositions {
-    int first = -1;
-    int second = -1;
+    int64_t first = -1;
+    int64_t second = -1;
 
     bool Complete() const { return second >= 0; }
-    void Note(size_t position) {
+    void Note(uint64_t position) {
         if (first < 0) {
-            first = static_cast<int>(position);
+            first = static_cast<int64_t>(position);
         } else if (second < 0) {
-            second = static_cast<int>(position);
+            second = static_cast<int64_t>(position);
         }
     }
     // The TABs of a block at `from` (a bit each), those before the block's

@@ -54,8 +54,8 @@ public:
         size_t start = 0;
         size_t end = 0;    // the line's text is [start, end)
         size_t next = 0;   // after its run of CR and LF bytes: the next line's start
-        int firstTab = -1;  // the first two TABs of the text, from its start
-        int secondTab = -1;
+        int64_t firstTab = -1;  // the first two TABs of the text, from its start
+        int64_t secondTab = -1;
         uint32_t tags = 0;  // what Scan answers for the text
     };
 

@@ -38,7 +38,10 @@ void ApplyUsedSuffixes(const RunOutcome& outcome, ExtraSettings& extra) {
 }
 
 std::string ReportFileName(const std::string& outputPath, const std::string& suffix) {
-    const size_t at = outputPath.size() >= 4 ? outputPath.size() - 4 : 0;
+    // The file part starts after the last folder separator (npos + 1 is 0).
+    const size_t fileStart = outputPath.find_last_of("\\/:") + 1;
+    if (outputPath.size() - fileStart < 4) return outputPath + suffix;
+    const size_t at = outputPath.size() - 4;
     return outputPath.substr(0, at) + suffix + outputPath.substr(at);
 }
 

@@ -109,7 +109,9 @@ struct RunEnvironment {
 };
 
 // The report names: the suffix is inserted before the last four characters
-// of the output name, whatever they are.
+// of the output name, whatever they are, when its file part has at least
+// four; a shorter file part ("out", "null") gets the suffix at its end, so
+// that every result file lies in the output's folder.
 std::string ReportFileName(const std::string& outputPath, const std::string& suffix);
 
 // Whole seconds of a millisecond count, halves to the even neighbour.

@@ -57,11 +57,11 @@ Separators FindSeparators(std::string_view line) {
     const size_t firstTab = line.find('\t');
     if (firstTab == std::string_view::npos) return {};
     const size_t secondTab = line.find('\t', firstTab + 1);
-    return SeparatorsFromTabs(line, static_cast<int>(firstTab),
-                              secondTab == std::string_view::npos ? -1 : static_cast<int>(secondTab));
+    return SeparatorsFromTabs(line, static_cast<int64_t>(firstTab),
+                              secondTab == std::string_view::npos ? -1 : static_cast<int64_t>(secondTab));
 }
 
-Separators SeparatorsFromTabs(std::string_view line, int firstTab, int secondTab) {
+Separators SeparatorsFromTabs(std::string_view line, int64_t firstTab, int64_t secondTab) {
     if (firstTab < 0) return {};
     // The dash counts only when it is the line's first dash and stands at
     // index 20, with the first TAB beyond 26.

@@ -39,8 +39,8 @@ struct TraceTime {
 // firstSep / secondSep split a line into time, module and message fields;
 // -1 when absent. See FindSeparators.
 struct Separators {
-    int firstSep = -1;
-    int secondSep = -1;
+    int64_t firstSep = -1;
+    int64_t secondSep = -1;
 };
 
 // The first and second TAB; except that a first TAB beyond index 26 together
@@ -48,7 +48,7 @@ struct Separators {
 // TAB the second.
 Separators FindSeparators(std::string_view line);
 // The same from the line's first two TABs (-1 when absent), found already.
-Separators SeparatorsFromTabs(std::string_view line, int firstTab, int secondTab);
+Separators SeparatorsFromTabs(std::string_view line, int64_t firstTab, int64_t secondTab);
 
 // True when index 3 is a blank, 4 a digit, 6 a blank and 9 a colon.
 bool IsTimedLine(std::string_view line);

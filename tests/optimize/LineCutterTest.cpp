@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "optimize/TraceGrammar.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -140,7 +141,7 @@ namespace {
 TEST(LineCutter, NotesTheFirstTwoTabs) {
     const std::string input = "Dec 12 10:00:00.100\t4512/3340 WRK\t- a\tb\r\nno tabs\r\n" + std::string(40, 'x') +
                               "\tone\r\n\x01\tskipped\r\n";
-    const std::vector<std::pair<int, int>> expected{{19, 33}, {-1, -1}, {40, -1}, {-1, -1}};
+    const std::vector<std::pair<int64_t, int64_t>> expected{{19, 33}, {-1, -1}, {40, -1}, {-1, -1}};
     for (size_t window : {16, 64, 30000}) {
         for (size_t chunk : {1, 5, 1 << 20}) {
             for (const CutterSetup& setup : AllSetups()) {
@@ -149,12 +150,34 @@ TEST(LineCutter, NotesTheFirstTwoTabs) {
                 ASSERT_TRUE(cutter.Start());
                 cutter.SetScanner(setup.scanner ? &*setup.scanner : nullptr);
                 LineCutter::Line line;
-                std::vector<std::pair<int, int>> tabs;
+                std::vector<std::pair<int64_t, int64_t>> tabs;
                 while (cutter.Next(line)) tabs.emplace_back(line.firstTab, line.secondTab);
                 EXPECT_EQ(tabs, expected) << Describe(setup) << ", window " << window << ", chunk " << chunk;
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A line may be longer than 4 GiB: its TABs keep their places, and the
+// separators their meaning, beyond 32 bits.
+TEST(LineCutter, TabPositionsBeyondFourGiB) {
+    if (sizeof(size_t) < 8) GTEST_SKIP() << "a 32-bit build holds no line of 4 GiB";
+    const uint64_t far = (uint64_t{1} << 32) + 20;
+    TabPositions tabs;
+    tabs.Note(far);
+    // A block whose bits 0 and 2 are TABs.
+    tabs.NoteBlock(0b101, 0, static_cast<size_t>(far + 1), static_cast<size_t>(far + 100));
+    EXPECT_EQ(tabs.first, static_cast<int64_t>(far));
+    EXPECT_EQ(tabs.second, static_cast<int64_t>(far + 1));
+
+    const std::string line = "Dec 12 10:00:00.100 - 4512/3340 MAIN_THREAD";
+    const Separators seps = SeparatorsFromTabs(line, static_cast<int64_t>(far), static_cast<int64_t>(far + 1));
+    EXPECT_EQ(seps.firstSep, 20);
+    EXPECT_EQ(seps.secondSep, static_cast<int64_t>(far));
 }
 
 }  // namespace

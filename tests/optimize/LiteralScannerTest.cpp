@@ -106,8 +106,8 @@ std::vector<ScannedLine> ExpectedLines(const std::vector<Tagged>& literals, cons
         size_t end = start;
         for (; end < available && !endsLine(text[end]); ++end) {
             if (text[end] != '\t') continue;
-            int& tab = line.firstTab < 0 ? line.firstTab : line.secondTab;
-            if (tab < 0) tab = static_cast<int>(end - start);
+            int64_t& tab = line.firstTab < 0 ? line.firstTab : line.secondTab;
+            if (tab < 0) tab = static_cast<int64_t>(end - start);
         }
         size_t next = end;
         while (next < available && (text[next] == '\r' || text[next] == '\n')) ++next;

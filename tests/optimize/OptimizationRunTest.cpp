@@ -224,9 +224,26 @@ TEST_F(RunFixture, ReportNamesAndClosingLines) {
     EXPECT_EQ(extra.FuncAddText, "_funcs");
     EXPECT_EQ(ReadFileBytes(outcome.results.funcsFile), "\r\n\r\nTotal processing time: 0 sec");
     EXPECT_EQ(ReadFileBytes(outcome.results.sqlsFile), "\r\n\r\nTotal processing time: 0 sec");
+}
 
-    EXPECT_EQ(ReportFileName("C:\\out\\trace", "_funcs"), "C:\\out\\t_funcsrace");
-    EXPECT_EQ(ReportFileName("abc", "_x"), "_xabc");
+// The suffix goes before the last four characters of the name, whatever they
+// are, as long as they are the file's own; a shorter file name takes it at
+// its end, so no result lands in another folder.
+TEST(ReportFileName, InsertedBeforeTheLastFourOfTheFileName) {
+    const struct {
+        const char* output;
+        const char* report;
+    } cases[] = {
+        {"res_jdedebug.log", "res_jdedebug_funcs.log"},
+        {"C:\\out\\trace", "C:\\out\\t_funcsrace"},
+        {"C:\\out\\race", "C:\\out\\_funcsrace"},
+        {"/dev/null", "/dev/_funcsnull"},
+        {"run/out", "run/out_funcs"},
+        {"D:abc", "D:abc_funcs"},
+        {"abc", "abc_funcs"},
+        {"", "_funcs"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReportFileName(c.output, "_funcs"), c.report) << c.output;
 }
 
 TEST_F(RunFixture, ResultFilesThatWouldDestroyTheInputOrEachOther) {
