@@ -25,7 +25,7 @@ uint32_t CallTracker::CallerIdOf(int level) const {
 uint32_t CallTracker::ReturningFunctionId(int level, std::string_view name) {
     const auto L = static_cast<size_t>(level);
     if (levelFuncId_[L] != Analyzer::kNoFunction && SameText(name, levelFuncName_[L])) return levelFuncId_[L];
-    return static_cast<uint32_t>(analyzer_.FindOrAddFunction(name));
+    return static_cast<uint32_t>(analyzer_->FindOrAddFunction(name));
 }
 
 bool CallTracker::CallStep(std::string_view line, TraceTime& lastTime, OutputStream* callLog) {
@@ -34,18 +34,22 @@ bool CallTracker::CallStep(std::string_view line, TraceTime& lastTime, OutputStr
     const std::optional<int> level = CallLineLevelAt(line, at);
     if (level) {
         const int L = *level;
-        const TraceTime stamp = ParseTraceTime(line, today_);
-        levelCallTime_[static_cast<size_t>(L)] = stamp;
         std::string& name = levelFuncName_[static_cast<size_t>(L)];
         name.assign(CallLineNameAt(line, at));
         if (name.size() > 100) name.resize(100);
+        if (!analyzer_) {
+            currentFunction_ = name;
+            return true;
+        }
+        const TraceTime stamp = ParseTraceTime(line, today_);
+        levelCallTime_[static_cast<size_t>(L)] = stamp;
         if (stamp.IsSet()) lastTime = stamp;
         if (callLog && prevLevel_ < L && !WriteText(*callLog, "\r\n")) return false;
         prevLevel_ = L;
         currentFunction_ = name;
-        const auto id = static_cast<uint32_t>(analyzer_.FindOrAddFunction(name));
+        const auto id = static_cast<uint32_t>(analyzer_->FindOrAddFunction(name));
         levelFuncId_[static_cast<size_t>(L)] = id;
-        analyzer_.QueueCallStarted(id, CallerIdOf(L), stamp, static_cast<uint8_t>(L));
+        analyzer_->QueueCallStarted(id, CallerIdOf(L), stamp, static_cast<uint8_t>(L));
     }
     if (!callLog) return true;
     // The call-log text is the line without the marker, the level's
@@ -61,6 +65,10 @@ bool CallTracker::ReturnStep(std::string_view line, TraceTime& lastTime, OutputS
     const size_t at = FindText(line, kReturnMarker);
     if (at == std::string_view::npos) return true;
     const std::optional<int> level = ReturnLineLevel(line);
+    if (!analyzer_) {
+        if (level) currentFunction_ = CallerOf(*level);
+        return true;
+    }
     if (!level) {
         if (!callLog) return true;
         text_.assign(line);
@@ -85,7 +93,7 @@ bool CallTracker::ReturnStep(std::string_view line, TraceTime& lastTime, OutputS
         }
         const std::string& caller = CallerOf(L);
         const auto id = ReturningFunctionId(L, ReturnLineName(line, nameStorage_));
-        analyzer_.QueueCallReturned(id, CallerIdOf(L), returnStamp, static_cast<uint8_t>(L));
+        analyzer_->QueueCallReturned(id, CallerIdOf(L), returnStamp, static_cast<uint8_t>(L));
         currentFunction_ = caller;
         prevLevel_ = L - 1;
     }

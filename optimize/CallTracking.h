@@ -15,8 +15,11 @@
 
 class CallTracker {
 public:
-    // `today` is the day number the stamps are put on.
-    CallTracker(Analyzer& analyzer, double today) : analyzer_(analyzer), today_(today) {
+    // `today` is the day number the stamps are put on. Without an analyzer
+    // the tracker only follows the levels and the current function (which
+    // the SQL analysis names as the caller of a statement): it reads no
+    // stamp, moves no time and writes no call log.
+    CallTracker(Analyzer* analyzer, double today) : analyzer_(analyzer), today_(today) {
         levelFuncId_.fill(Analyzer::kNoFunction);
     }
 
@@ -40,7 +43,7 @@ private:
     uint32_t CallerIdOf(int level) const;
     uint32_t ReturningFunctionId(int level, std::string_view name);
 
-    Analyzer& analyzer_;
+    Analyzer* const analyzer_;
     const double today_;
     std::array<TraceTime, kMaxTrackedLevel + 1> levelCallTime_{};  // LevelCallTime
     std::array<std::string, kMaxTrackedLevel + 1> levelFuncName_;  // LevelFuncName

@@ -166,7 +166,9 @@ private:
 
     // The analyses of the run and the call tracking.
     Analyzer analyzer_;
-    CallTracker callTracker_{analyzer_, today_};
+    // Without the functions report the SQL report still needs the function
+    // the trace is in: the tracker then only follows the levels.
+    CallTracker callTracker_{options_.FunctionHierarchy ? &analyzer_ : nullptr, today_};
 };
 
 RunOutcome OptimizationPass::Run() {
@@ -319,7 +321,7 @@ void OptimizationPass::StartState(std::string_view sample) {
 // Only what this run's steps look for is scanned for. The first part of the
 // trace shows which bytes of each text are rare enough to look for first.
 void OptimizationPass::PrepareScanner(std::string_view sample) {
-    if (options_.FunctionHierarchy) {
+    if (options_.FunctionHierarchy || sqlReport_) {
         scanner_.Add(kCallMarker, kTagCall);
         scanner_.Add(kReturnMarker, kTagReturn);
     }
@@ -379,7 +381,7 @@ void OptimizationPass::AnalyseLine(std::string_view line, uint32_t tags) {
     // Business-function calls and returns: the call tracking follows the
     // levels and hands them to the analysis; the call log goes into the
     // functions report while ExportAllFuncCalls is set.
-    if (options_.FunctionHierarchy) {
+    if (options_.FunctionHierarchy || sqlReport_) {
         OutputStream* callLog = options_.ExportAllFuncCalls && funcsReport_ ? funcsReport_.stream.get() : nullptr;
         if ((tags & kTagCall) && !callTracker_.CallStep(line, lastTime_, callLog)) {
             Fail(CannotWrite(funcsReport_.path));

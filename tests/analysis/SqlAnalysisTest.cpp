@@ -471,6 +471,29 @@ TEST_F(SqlReportFile, WrittenByTheRun) {
     EXPECT_EQ(ReadFileBytes(output).find("Fetched the record"), std::string::npos);
 }
 
+// The callers of a statement are the functions the trace is in, whether or
+// not the functions report is written.
+TEST_F(SqlReportFile, CallersWithoutTheFunctionsReport) {
+    const std::string trace =
+        Stamped("10:00:00.000", "SELECT * FROM PRODDTA.F0101  WHERE  ( ABAN8 = 1 )") + "\r\n" +
+        Stamped("10:00:00.100", "Fetched the record") + "\r\n" +
+        Stamped("10:00:01.000", "Calling Business function B5500010 for JDE. (BSFNLevel = 1)") + "\r\n" +
+        Stamped("10:00:02.000", "Calling Business function N5500020 for JDE. (BSFNLevel = 2)") + "\r\n" +
+        Stamped("10:00:03.000", "SELECT * FROM PRODDTA.F0101  WHERE  ( ABAN8 = 2 )") + "\r\n" +
+        Stamped("10:00:03.500", "Fetched the record") + "\r\n" +
+        Stamped("10:00:04.000", "Return value is 0 for N5500020. (BSFNLevel = 2)") + "\r\n" +
+        Stamped("10:00:05.000", "SELECT * FROM PRODDTA.F0101  WHERE  ( ABAN8 = 3 )") + "\r\n" +
+        Stamped("10:00:05.250", "No More Data found") + "\r\n" +
+        Stamped("10:00:06.000", "Return value is 0 for B5500010. (BSFNLevel = 1)") + "\r\n";
+    const std::string report = dir.Path("res_jdedebug_SQLs.log");
+    for (const bool functions : {true, false}) {
+        options.FunctionHierarchy = functions;
+        ASSERT_EQ(Run(trace).status, RunStatus::Completed);
+        const std::string text = ReadFileBytes(report);
+        EXPECT_NE(text.find("From: _main_, B5500010, N5500020\r\n"), std::string::npos) << functions << text;
+    }
+}
+
 TEST_F(SqlReportFile, NoStatementsGiveOnlyTheTotalLine) {
     options.FunctionHierarchy = false;
     ASSERT_EQ(Run(Stamped("10:00:00.000", "one") + "\r\n" + Stamped("10:00:03.000", "two") + "\r\n").status,

@@ -69,7 +69,7 @@ protected:
     }
 
     Analyzer analyzer;
-    CallTracker tracker{analyzer, kToday};
+    CallTracker tracker{&analyzer, kToday};
     TraceTime lastTime;
     MemoryOutput log;
 };
