@@ -26,6 +26,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // Size in bytes of an open file (64-bit), or -1.
 int64_t OpenFileSize(std::FILE* file);
 
+// True for a file on a disk, false for a device or a pipe.
+bool IsRegularFile(std::FILE* file);
+
 // True when both names lead to the same existing file.
 bool IsSameFile(const std::string& a, const std::string& b);
 

@@ -35,6 +35,11 @@ int64_t OpenFileSize(std::FILE* file) {
     return static_cast<int64_t>(info.st_size);
 }
 
+bool IsRegularFile(std::FILE* file) {
+    struct stat info {};
+    return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool IsSameFile(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};
     if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;

@@ -184,7 +184,7 @@ RunOutcome OptimizationPass::Run() {
         // and the input was empty when opened; a trace that had bytes then
         // has shrunk.
         if (cutter.ReadFailed()) {
-            Fail(About(kCannotReadInput, options_.inputPath));
+            Fail(About(input_->Shrank() ? kInputShrank : kCannotReadInput, options_.inputPath));
         } else if (!Failed() && input_->Size() > 0) {
             Fail(About(kInputShrank, options_.inputPath));
         } else if (!Failed()) {
@@ -198,7 +198,8 @@ RunOutcome OptimizationPass::Run() {
     cutter.SetScanner(&scanner_);
     Pass(cutter);
     outcome_.bytesRead = cutter.BytesRead();
-    if (!Failed() && cutter.ReadFailed()) Fail(About(kCannotReadInput, options_.inputPath));
+    if (!Failed() && cutter.ReadFailed())
+        Fail(About(input_->Shrank() ? kInputShrank : kCannotReadInput, options_.inputPath));
 
     const bool capped = capBytes_ > 0 && outputBytes_ > capBytes_;
     if (!Failed() && !capped && cutter.BytesRead() < input_->Size()) {

@@ -11,18 +11,34 @@ constexpr size_t kWriteBufferSize = 1 << 20;
 
 class FileInput final : public InputStream {
 public:
-    FileInput(std::FILE* file, int64_t size) : file_(file), size_(size) {}
+    FileInput(std::FILE* file, int64_t size) : file_(file), size_(size), regular_(IsRegularFile(file)) {}
     ~FileInput() override { std::fclose(file_); }
 
     int64_t Size() const override { return size_; }
 
+    // Devices and pipes have no size to compare with.
     bool Read(char* buffer, size_t capacity, size_t& count) override {
-        return ReadFromFile(file_, buffer, capacity, count);
+        if (!ReadFromFile(file_, buffer, capacity, count)) return false;
+        read_ += static_cast<int64_t>(count);
+        if (regular_) {
+            const int64_t now = OpenFileSize(file_);
+            if (now >= 0 && now < read_) {
+                shrank_ = true;
+                count = 0;
+                return false;
+            }
+        }
+        return true;
     }
+
+    bool Shrank() const override { return shrank_; }
 
 private:
     std::FILE* file_;
     int64_t size_;
+    bool regular_;
+    int64_t read_ = 0;
+    bool shrank_ = false;
 };
 
 // Lines are written a few bytes at a time; they are gathered here and handed

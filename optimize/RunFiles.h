@@ -17,6 +17,10 @@ public:
     // Reads up to `capacity` bytes; `count` is 0 at the end of the input.
     // Returns false on a read error.
     virtual bool Read(char* buffer, size_t capacity, size_t& count) = 0;
+    // True once a read failed because the file had become shorter than what
+    // was read of it (the client emptied its trace and began anew): reading
+    // on would join two traces.
+    virtual bool Shrank() const { return false; }
 };
 
 class OutputStream {

@@ -18,7 +18,10 @@ public:
     // blank bytes come in whole windows, so that gigabytes pass quickly.
     bool Read(char* buffer, size_t capacity, size_t& count) override {
         count = 0;
-        if (position_ >= owner_.readableBytes) return false;
+        if (position_ >= owner_.readableBytes) {
+            shrank_ = owner_.emptiedThen;
+            return false;
+        }
         const size_t firstLineEnd = owner_.input.find('\n');
         const size_t blanksFrom = firstLineEnd == std::string::npos ? owner_.input.size() : firstLineEnd + 1;
         if (position_ >= blanksFrom && blanksDone_ < owner_.blankBytes) {
@@ -34,12 +37,15 @@ public:
         return true;
     }
 
+    bool Shrank() const override { return shrank_; }
+
 private:
     size_t Bytes() const { return owner_.input.size() + owner_.blankBytes; }
 
     FaultyFiles& owner_;
     size_t position_ = 0;  // in `input`
     size_t blanksDone_ = 0;
+    bool shrank_ = false;
 };
 
 class FaultyFiles::Output final : public OutputStream {

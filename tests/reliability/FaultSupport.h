@@ -23,6 +23,7 @@ public:
     std::string input;
     int64_t claimedSize = -1;            // the size at opening; -1: the bytes' count
     size_t readableBytes = SIZE_MAX;     // then every read fails (the file is gone)
+    bool emptiedThen = false;            // ... because the file was emptied and begun anew
     std::set<std::string> notCreatable;  // CreateOutput fails for these names
     std::map<std::string, size_t> room;  // bytes a file takes before its disk is full
     std::set<std::string> failingClose;  // their last bytes cannot be flushed

@@ -100,17 +100,21 @@ TEST_F(FaultyRun, InputThatDisappearsOrShrinks) {
         size_t readable;
         int64_t claimedExtra;
         std::string message;
+        bool emptied = false;
     };
     const Case cases[] = {
         {"gone in the middle of the pass", 2000, 0, "Cannot read input file 'jdedebug.log'"},
         {"gone before the first read", 0, 0, "Cannot read input file 'jdedebug.log'"},
         {"shorter in the middle of the pass", SIZE_MAX, 5000,
          "Cannot read input file 'jdedebug.log': it got shorter while it was read"},
+        {"emptied and begun anew in the middle of the pass", 2000, 0,
+         "Cannot read input file 'jdedebug.log': it got shorter while it was read", true},
     };
     const std::string trace = files.input;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         files.readableBytes = c.readable;
+        files.emptiedThen = c.emptied;
         files.claimedSize = static_cast<int64_t>(trace.size()) + c.claimedExtra;
         ExpectFailedAndClosed(Run(), c.message);
     }

@@ -88,4 +88,25 @@ TEST_F(RealFilesRun, InputCutShortDuringThePass) {
     WriteFileBytes(input, trace);  // for the check after the test
 }
 
+// The trace grows while it is read, past its size at the start, and is then
+// emptied and begun anew (the client restarted): the next read sees the file
+// shorter than what was read of it, and the input says so instead of going
+// on into the new trace.
+TEST_F(RealFilesRun, InputEmptiedAfterItGrew) {
+    const std::unique_ptr<InputStream> in = RealFileSystem().OpenInput(input);
+    ASSERT_TRUE(in);
+    std::vector<char> buffer(trace.size());
+    size_t count = 0;
+    ASSERT_TRUE(in->Read(buffer.data(), buffer.size(), count));
+    EXPECT_EQ(count, trace.size());
+    WriteFileBytes(input, trace + trace);  // it grew
+    ASSERT_TRUE(in->Read(buffer.data(), 100, count));
+    EXPECT_EQ(count, 100u);
+    WriteFileBytes(input, "Dec 12 11:00:00.000\tnew\t- a new trace\r\n");
+    EXPECT_FALSE(in->Read(buffer.data(), buffer.size(), count));
+    EXPECT_EQ(count, 0u);
+    EXPECT_TRUE(in->Shrank());
+    WriteFileBytes(input, trace);  // for the check after the test
+}
+
 }  // namespace
