@@ -29,7 +29,8 @@ int64_t OpenFileSize(std::FILE* file);
 // True for a file on a disk, false for a device or a pipe.
 bool IsRegularFile(std::FILE* file);
 
-// True when both names lead to the same existing file.
+// True when both names lead to the same file: the same existing file, or,
+// where one of them does not exist yet, the same CanonicalName.
 bool IsSameFile(const std::string& a, const std::string& b);
 
 // The size of a file without opening it, so that a file another program holds
@@ -41,6 +42,41 @@ bool FileExists(const std::string& path);
 
 // The folder of the running executable, with its trailing separator.
 std::string ExecutableFolder();
+
+// The system's reason for the last file call of this thread that failed,
+// as text ("No such file or directory").
+std::string LastSystemError();
+
+// What a name stands for: nothing, a file on a disk, a folder, or something
+// else (a device such as /dev/null or NUL, a pipe).
+enum class PathKind { Missing, File, Folder, Other };
+PathKind KindOfPath(const std::string& path);
+
+// The name by which two spellings of one file compare equal, whether or not
+// the file exists: the resolved full path of its folder and its own name
+// (on Windows without regard to letter case).
+std::string CanonicalName(const std::string& path);
+
+// Why the existing file at `path` may not be replaced: it is read-only (also
+// for a user whom the system would let write it), or another program holds
+// it. Empty when it may be replaced.
+std::string ReplaceRefusal(const std::string& path);
+
+// A new file beside `path`, open for binary writing, that will take the
+// place of `path` when complete (PutInPlace); it gets the permissions of the
+// file it replaces. Until then an interruption of the program removes it
+// (TemporaryFiles.h). Nothing when the folder takes no new file.
+std::FILE* CreateReplacement(const std::string& path, std::string& temporaryName);
+
+// Puts the closed replacement in the place of `path` in one step: afterwards
+// `path` holds either the new content or, on failure, its old one.
+bool PutInPlace(const std::string& temporaryName, const std::string& path);
+
+// Removes a replacement that is not to be used.
+void DiscardReplacement(const std::string& temporaryName);
+
+// Opens an existing device or pipe for binary writing.
+std::FILE* OpenDeviceForWriting(const std::string& path);
 
 // Gives the file the content `bytes` in one step: they go to a new file in the
 // same folder, which is flushed to the disk and then takes the old file's

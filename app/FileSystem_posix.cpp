@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+
+#include "app/TemporaryFiles.h"
 
 std::FILE* OpenSharedForReading(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -15,9 +18,32 @@ std::FILE* OpenSharedForReading(const std::string& path) {
     struct stat info {};
     if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
         std::fclose(file);
+        errno = EISDIR;
         return nullptr;
     }
     return file;
+}
+
+std::string LastSystemError() { return std::strerror(errno); }
+
+PathKind KindOfPath(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return PathKind::Missing;
+    if (S_ISREG(info.st_mode)) return PathKind::File;
+    if (S_ISDIR(info.st_mode)) return PathKind::Folder;
+    return PathKind::Other;
+}
+
+std::string CanonicalName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    char* real = realpath(folder.c_str(), nullptr);
+    if (!real) return path;
+    std::string canonical = real;
+    std::free(real);
+    if (canonical.back() != '/') canonical += '/';
+    return canonical + name;
 }
 
 bool WriteToFile(std::FILE* file, const char* data, size_t size) {
@@ -42,7 +68,7 @@ bool IsRegularFile(std::FILE* file) {
 
 bool IsSameFile(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};
-    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return CanonicalName(a) == CanonicalName(b);
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
@@ -108,18 +134,63 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
-bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
-    std::string target = path;
+std::string ReplaceRefusal(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || MayReplace(path, info)) return {};
+    return "it is read-only";
+}
+
+namespace {
+
+// The file a name stands for: the target of a link, so that the link stays.
+std::string ResolvedTarget(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return path;
+    std::string target = real;
+    std::free(real);
+    return target;
+}
+
+}  // namespace
+
+std::FILE* CreateReplacement(const std::string& path, std::string& temporaryName) {
     struct stat info {};
     const bool exists = stat(path.c_str(), &info) == 0;
-    if (exists) {
-        if (!MayReplace(path, info)) return false;
-        // Replace the file a link points to, not the link.
-        if (char* real = realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
+    const int fd = CreateFileBeside(ResolvedTarget(path), exists ? (info.st_mode & 07777) : 0666, temporaryName);
+    if (fd < 0) return nullptr;
+    if (exists && fchmod(fd, info.st_mode & 07777) != 0) {
+        // The umask took permissions the old file had; the file is usable all the same.
     }
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        const int error = errno;
+        close(fd);
+        unlink(temporaryName.c_str());
+        errno = error;
+        return nullptr;
+    }
+    NoteTemporaryFile(temporaryName);
+    return file;
+}
+
+bool PutInPlace(const std::string& temporaryName, const std::string& path) {
+    if (rename(temporaryName.c_str(), ResolvedTarget(path).c_str()) != 0) return false;
+    ForgetTemporaryFile(temporaryName);
+    return true;
+}
+
+void DiscardReplacement(const std::string& temporaryName) {
+    unlink(temporaryName.c_str());
+    ForgetTemporaryFile(temporaryName);
+}
+
+std::FILE* OpenDeviceForWriting(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
+
+bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+    struct stat info {};
+    const bool exists = stat(path.c_str(), &info) == 0;
+    if (exists && !MayReplace(path, info)) return false;
+    const std::string target = exists ? ResolvedTarget(path) : path;
     std::string temporary;
     const int fd = CreateFileBeside(target, exists ? (info.st_mode & 07777) : 0666, temporary);
     if (fd < 0) return false;

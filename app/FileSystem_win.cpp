@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "app/TemporaryFiles.h"
+
 std::FILE* OpenSharedForReading(const std::string& path) {
     HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -84,7 +86,7 @@ bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
 
 bool IsSameFile(const std::string& a, const std::string& b) {
     BY_HANDLE_FILE_INFORMATION ia, ib;
-    if (!FileIdentity(a, ia) || !FileIdentity(b, ib)) return false;
+    if (!FileIdentity(a, ia) || !FileIdentity(b, ib)) return CanonicalName(a) == CanonicalName(b);
     return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
            ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
 }
@@ -112,11 +114,11 @@ std::string ExecutableFolder() {
 namespace {
 
 // A new file beside `path` that no other writer uses.
-HANDLE CreateFileBeside(const std::string& path, std::string& name) {
+HANDLE CreateFileBeside(const std::string& path, std::string& name, DWORD sharing = 0) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = path + ".tmp" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
-        HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, sharing, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return handle;
     }
@@ -133,7 +135,105 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
     return true;
 }
 
+// A C stream over a handle opened for writing; the handle is closed when
+// that fails.
+std::FILE* StreamForWriting(HANDLE handle) {
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "wb");
+    if (!file) _close(fd);
+    return file;
+}
+
+// Hidden and system files stay so when their content is replaced.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
 }  // namespace
+
+std::string LastSystemError() {
+    const DWORD error = GetLastError();
+    char text[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                                  0, text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' ' ||
+                          text[length - 1] == '.'))
+        --length;
+    if (length == 0) return "error " + std::to_string(error);
+    return std::string(text, length);
+}
+
+PathKind KindOfPath(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return PathKind::Folder;
+    // Devices (NUL, CON) answer only when opened.
+    HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return attributes == INVALID_FILE_ATTRIBUTES ? PathKind::Missing : PathKind::File;
+    const DWORD type = GetFileType(handle);
+    CloseHandle(handle);
+    return type == FILE_TYPE_DISK ? PathKind::File : PathKind::Other;
+}
+
+std::string CanonicalName(const std::string& path) {
+    char full[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full) return path;
+    CharLowerBuffA(full, length);
+    return std::string(full, length);
+}
+
+// Asking for the right to delete the file fails while another program holds
+// it without letting it be deleted, as moving a new file over it would.
+std::string ReplaceRefusal(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+    if (attributes & FILE_ATTRIBUTE_READONLY) return "it is read-only";
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return LastSystemError();
+    CloseHandle(handle);
+    return {};
+}
+
+// Read and delete sharing: others may look at the file while it grows, and
+// an interruption can remove it while it is open.
+std::FILE* CreateReplacement(const std::string& path, std::string& temporaryName) {
+    HANDLE handle = CreateFileBeside(path, temporaryName, FILE_SHARE_READ | FILE_SHARE_DELETE);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    std::FILE* file = StreamForWriting(handle);
+    if (!file) {
+        DeleteFileA(temporaryName.c_str());
+        return nullptr;
+    }
+    NoteTemporaryFile(temporaryName);
+    return file;
+}
+
+bool PutInPlace(const std::string& temporaryName, const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(temporaryName.c_str(), attributes & kKeptAttributes);
+    if (!MoveFileExA(temporaryName.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return false;
+    ForgetTemporaryFile(temporaryName);
+    return true;
+}
+
+void DiscardReplacement(const std::string& temporaryName) {
+    SetFileAttributesA(temporaryName.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(temporaryName.c_str());
+    ForgetTemporaryFile(temporaryName);
+}
+
+std::FILE* OpenDeviceForWriting(const std::string& path) {
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    return StreamForWriting(handle);
+}
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -147,8 +247,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
     written = CloseHandle(handle) && written;
     if (written && exists) {
         // Hidden and system files stay so.
-        SetFileAttributesA(temporary.c_str(), attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                                            FILE_ATTRIBUTE_ARCHIVE));
+        SetFileAttributesA(temporary.c_str(), attributes & kKeptAttributes);
     }
     if (!written || !MoveFileExA(temporary.c_str(), path.c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include "app/TemporaryFiles.h"
 #include "app/UnitFunctions.h"
 #include "optimize/OptimizationRun.h"
 #include "optimize/RunSetup.h"
@@ -171,6 +172,7 @@ int RunOptimize(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RemoveTemporaryFilesWhenInterrupted();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         std::fputs(kUsage, stderr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -68,7 +69,9 @@ int Percentage(int64_t done, int64_t total) {
     return static_cast<int>(DivideRoundingToEven(done * 100, total));
 }
 
-RunMessage CannotWrite(const std::string& path) { return {"Cannot write to", "Error", path, {}}; }
+RunMessage CannotWrite(const std::string& path, std::string reason = {}) {
+    return {"Cannot write to", "Error", path, std::move(reason)};
+}
 const RunMessage kCannotReadInput{"Cannot read input file", "Error", {}, {}};
 const RunMessage kInputShrank{kCannotReadInput.text, kCannotReadInput.caption, {}, "it got shorter while it was read"};
 
@@ -117,6 +120,7 @@ private:
     bool CreateOutput();
     void CreateReportFiles();
     RunFile CreateResultFile(const std::string& path);
+    RunMessage Unmade(const std::string& path) const;
     void StartState(std::string_view sample);
     void Pass(LineCutter& cutter);
     void HandleLine(LineCutter::Line& line);
@@ -127,9 +131,13 @@ private:
     OutputText RemoveTimeAndModule(std::string_view line, const LineCutter::Line& cut) const;
     void WriteLine(const OutputText& text, const LineCutter::Line& line);
     void ShowProgress(int64_t bytesRead);
+    void ReadAndWrite();
+    void FailToRead();
+    RunMessage OutOfMemory(size_t window);
     void FinishReports();
     void WriteReport(RunFile& file, bool functions);
     void CloseAll();
+    void PutResultsInPlace();
     void Fail(RunMessage message);
     bool Failed() const { return outcome_.status == RunStatus::Failed; }
 
@@ -148,7 +156,9 @@ private:
     RunFile funcsReport_;
     RunFile sqlReport_;
     std::unique_ptr<ReferenceFile> referenceFile_;
+    bool referenceEnded_ = false;  // later offsets no longer fit its records
     std::vector<std::string> createdFiles_;
+    std::string unmadeReason_;  // why the last result file could not be created
 
     // Run state.
     TraceTime firstTime_;
@@ -171,10 +181,24 @@ private:
     CallTracker callTracker_{options_.FunctionHierarchy ? &analyzer_ : nullptr, today_};
 };
 
+// The results are written under temporary names and put in place only when
+// the run completes: a run that fails, runs out of memory or is interrupted
+// leaves the earlier results as they were.
 RunOutcome OptimizationPass::Run() {
     outcome_.status = RunStatus::Completed;
-    if (!OpenInput()) return outcome_;
-    if (!LoadPatterns() || !NamesAvoidInput() || !CreateOutput()) return outcome_;
+    try {
+        ReadAndWrite();
+    } catch (const std::bad_alloc&) {
+        Fail(OutOfMemory(0));
+    }
+    CloseAll();
+    if (outcome_.status == RunStatus::Completed || outcome_.status == RunStatus::EmptyInput) PutResultsInPlace();
+    return outcome_;
+}
+
+void OptimizationPass::ReadAndWrite() {
+    if (!OpenInput()) return;
+    if (!LoadPatterns() || !NamesAvoidInput() || !CreateOutput()) return;
     CreateReportFiles();
 
     LineCutter cutter(*input_, environment_.windowSize ? environment_.windowSize
@@ -184,22 +208,25 @@ RunOutcome OptimizationPass::Run() {
         // and the input was empty when opened; a trace that had bytes then
         // has shrunk.
         if (cutter.ReadFailed()) {
-            Fail(About(input_->Shrank() ? kInputShrank : kCannotReadInput, options_.inputPath));
+            FailToRead();
         } else if (!Failed() && input_->Size() > 0) {
             Fail(About(kInputShrank, options_.inputPath));
         } else if (!Failed()) {
             outcome_.status = RunStatus::EmptyInput;
         }
-        CloseAll();
-        return outcome_;
+        return;
     }
     capBytes_ = static_cast<int64_t>(options_.maxSizeKB) * 1024;
-    StartState(cutter.Unread());
-    cutter.SetScanner(&scanner_);
-    Pass(cutter);
+    try {
+        StartState(cutter.Unread());
+        cutter.SetScanner(&scanner_);
+        Pass(cutter);
+    } catch (const std::bad_alloc&) {
+        Fail(OutOfMemory(cutter.WindowCapacity()));
+        return;
+    }
     outcome_.bytesRead = cutter.BytesRead();
-    if (!Failed() && cutter.ReadFailed())
-        Fail(About(input_->Shrank() ? kInputShrank : kCannotReadInput, options_.inputPath));
+    if (!Failed() && cutter.ReadFailed()) FailToRead();
 
     const bool capped = capBytes_ > 0 && outputBytes_ > capBytes_;
     if (!Failed() && !capped && cutter.BytesRead() < input_->Size()) {
@@ -207,8 +234,33 @@ RunOutcome OptimizationPass::Run() {
     }
     if (!Failed()) FinishReports();
     if (observer_.Progress) observer_.Progress(100, "");
-    CloseAll();
-    return outcome_;
+}
+
+void OptimizationPass::FailToRead() {
+    if (input_->Shrank()) {
+        Fail(About(kInputShrank, options_.inputPath));
+        return;
+    }
+    RunMessage message = About(kCannotReadInput, options_.inputPath);
+    message.reason = input_->FailureReason();
+    Fail(message);
+}
+
+// Names what filled the memory: the read window grows with the longest line,
+// the analyses with the distinct functions and statements of the trace.
+RunMessage OptimizationPass::OutOfMemory(size_t window) {
+    const size_t functions = analyzer_.FunctionList ? analyzer_.FunctionList->size() : 0;
+    const size_t statements = analyzer_.SqlList ? analyzer_.SqlList->size() : 0;
+    analyzer_.FreeAnalysisLists();
+    scratch_ = {};
+    constexpr size_t kMiB = 1024 * 1024;
+    if (window > 64 * kMiB) {
+        return {"Not enough memory", "Error", options_.inputPath,
+                "it holds a line of more than " + std::to_string(window / 2 / kMiB) + " MB"};
+    }
+    return {"Not enough memory", "Error", options_.inputPath,
+            "the analyses held " + std::to_string(functions) + " distinct business functions and " +
+                std::to_string(statements) + " distinct statements"};
 }
 
 bool OptimizationPass::OpenInput() {
@@ -216,6 +268,7 @@ bool OptimizationPass::OpenInput() {
     if (input_) return true;
     outcome_.status = RunStatus::InputNotOpened;
     outcome_.error = About(kCannotOpenInput, options_.inputPath);
+    outcome_.error.reason = files_.LastFailure();
     return false;
 }
 
@@ -263,6 +316,7 @@ bool OptimizationPass::CreateOutput() {
     }
     outcome_.status = RunStatus::OutputNotCreated;
     outcome_.error = About(kCannotOpenOutput, options_.outputPath);
+    outcome_.error.reason = files_.LastFailure();
     return false;
 }
 
@@ -270,46 +324,60 @@ bool OptimizationPass::CreateOutput() {
 // name ending in "r", equal suffixes) is not created: it would overwrite it.
 RunFile OptimizationPass::CreateResultFile(const std::string& path) {
     RunFile file{path, nullptr};
+    unmadeReason_.clear();
     for (const std::string& earlier : createdFiles_) {
-        if (files_.SameFile(path, earlier)) return file;
+        if (files_.SameFile(path, earlier)) {
+            unmadeReason_ = "it is the name of " + earlier + ", written by this run";
+            return file;
+        }
     }
     file.stream = files_.CreateOutput(path);
-    if (file) createdFiles_.push_back(path);
+    if (file) {
+        createdFiles_.push_back(path);
+    } else {
+        unmadeReason_ = files_.LastFailure();
+    }
     return file;
+}
+
+RunMessage OptimizationPass::Unmade(const std::string& path) const {
+    RunMessage message = About(kCannotCreateFile, path);
+    message.reason = unmadeReason_;
+    return message;
 }
 
 void OptimizationPass::CreateReportFiles() {
     bool ok = true;
-    std::string failed;  // the name of the file that could not be created
+    RunMessage problem = kCannotCreateFile;  // for the file that could not be created
     if (options_.FunctionHierarchy) {
         outcome_.usedFuncAddText = ReportSuffix(options_.FuncAddText, kDefaultFuncAddText);
         funcsReport_ = CreateResultFile(ReportFileName(options_.outputPath, outcome_.usedFuncAddText));
         ok = static_cast<bool>(funcsReport_);
         if (ok) outcome_.results.funcsFile = funcsReport_.path;
-        if (!ok) failed = funcsReport_.path;
+        if (!ok) problem = Unmade(funcsReport_.path);
     }
     if (ok && options_.SQLList) {
         outcome_.usedSQLsAddText = ReportSuffix(options_.SQLsAddText, kDefaultSQLsAddText);
         sqlReport_ = CreateResultFile(ReportFileName(options_.outputPath, outcome_.usedSQLsAddText));
         ok = static_cast<bool>(sqlReport_);
         if (ok) outcome_.results.sqlsFile = sqlReport_.path;
-        if (!ok) failed = sqlReport_.path;
+        if (!ok) problem = Unmade(sqlReport_.path);
     }
     if (ok && options_.BuildRefFile) {
         const std::string name = ReferenceFileName(options_.outputPath);
         RunFile file = CreateResultFile(name);
         ok = static_cast<bool>(file);
-        if (!ok) failed = name;
+        if (!ok) problem = Unmade(name);
         if (ok) {
             referenceFile_ = std::make_unique<ReferenceFile>(std::move(file.stream), options_.inputAsTyped);
             if (referenceFile_->HeaderWritten()) {
                 outcome_.referenceFile = name;
             } else {
-                Fail(CannotWrite(name));
+                Fail(CannotWrite(name, referenceFile_->FailureReason()));
             }
         }
     }
-    if (!ok && observer_.Problem) observer_.Problem(About(kCannotCreateFile, failed));
+    if (!ok && observer_.Problem) observer_.Problem(problem);
 }
 
 void OptimizationPass::StartState(std::string_view sample) {
@@ -384,12 +452,9 @@ void OptimizationPass::AnalyseLine(std::string_view line, uint32_t tags) {
     // functions report while ExportAllFuncCalls is set.
     if (options_.FunctionHierarchy || sqlReport_) {
         OutputStream* callLog = options_.ExportAllFuncCalls && funcsReport_ ? funcsReport_.stream.get() : nullptr;
-        if ((tags & kTagCall) && !callTracker_.CallStep(line, lastTime_, callLog)) {
-            Fail(CannotWrite(funcsReport_.path));
-            return;
-        }
-        if ((tags & kTagReturn) && !callTracker_.ReturnStep(line, lastTime_, callLog)) {
-            Fail(CannotWrite(funcsReport_.path));
+        if (((tags & kTagCall) && !callTracker_.CallStep(line, lastTime_, callLog)) ||
+            ((tags & kTagReturn) && !callTracker_.ReturnStep(line, lastTime_, callLog))) {
+            Fail(CannotWrite(funcsReport_.path, callLog->FailureReason()));
             return;
         }
     }
@@ -464,12 +529,12 @@ OutputText OptimizationPass::RemoveTimeAndModule(std::string_view line, const Li
 void OptimizationPass::WriteLine(const OutputText& text, const LineCutter::Line& cut) {
     OutputStream& out = *output_.stream;
     if (!out.WritePieces(text.head, text.tail, kCrLf)) {
-        Fail(CannotWrite(output_.path));
+        Fail(CannotWrite(output_.path, out.FailureReason()));
         return;
     }
     outputBytes_ += static_cast<int64_t>(text.head.size() + text.tail.size() + kCrLf.size());
     ++outcome_.linesWritten;
-    if (!referenceFile_) return;
+    if (!referenceFile_ || referenceEnded_) return;
     switch (referenceFile_->AppendRecord(cut.offset, cut.number)) {
         case ReferenceFile::Append::Written:
             break;
@@ -480,11 +545,10 @@ void OptimizationPass::WriteLine(const OutputText& text, const LineCutter::Line&
                 {"The reference file ends at line " + std::to_string(outcome_.linesWritten - 1) +
                      " of the optimized log: later input offsets do not fit its 32-bit records.",
                  "Information", outcome_.referenceFile, {}});
-            if (!referenceFile_->Close()) Fail(CannotWrite(outcome_.referenceFile));
-            referenceFile_.reset();
+            referenceEnded_ = true;
             break;
         case ReferenceFile::Append::Failed:
-            Fail(CannotWrite(outcome_.referenceFile));
+            Fail(CannotWrite(outcome_.referenceFile, referenceFile_->FailureReason()));
             break;
     }
 }
@@ -519,20 +583,34 @@ void OptimizationPass::WriteReport(RunFile& file, bool functions) {
                                    : analyzer_.WriteSqlReport(extra_, outcome_.TotalTraceSeconds, put);
     const std::string closing =
         "\r\n\r\nTotal processing time: " + std::to_string(RoundedSeconds(outcome_.totalTraceMs)) + " sec";
-    if (!written || !out.Write(closing)) Fail(CannotWrite(file.path));
+    if (!written || !out.Write(closing)) Fail(CannotWrite(file.path, out.FailureReason()));
 }
 
+// Closes every file; the results stay under their temporary names until
+// PutResultsInPlace, and are removed with their streams otherwise.
 void OptimizationPass::CloseAll() {
     input_.reset();
     auto close = [this](RunFile& file) {
-        if (file && !file.stream->Close() && !Failed()) Fail(CannotWrite(file.path));
-        file.stream.reset();
+        if (file && !file.stream->Close() && !Failed()) Fail(CannotWrite(file.path, file.stream->FailureReason()));
     };
     close(output_);
     close(funcsReport_);
     close(sqlReport_);
-    if (referenceFile_ && !referenceFile_->Close() && !Failed()) Fail(CannotWrite(outcome_.referenceFile));
-    referenceFile_.reset();
+    if (referenceFile_ && !referenceFile_->Close() && !Failed())
+        Fail(CannotWrite(outcome_.referenceFile, referenceFile_->FailureReason()));
+}
+
+// The optimized log first, then the reports and the reference file; the
+// first that cannot be put in place ends the run, and the rest are removed.
+void OptimizationPass::PutResultsInPlace() {
+    auto commit = [this](RunFile& file) {
+        if (file && !Failed() && !file.stream->Commit()) Fail(CannotWrite(file.path, file.stream->FailureReason()));
+    };
+    commit(output_);
+    commit(funcsReport_);
+    commit(sqlReport_);
+    if (referenceFile_ && !Failed() && !referenceFile_->Commit())
+        Fail(CannotWrite(outcome_.referenceFile, referenceFile_->FailureReason()));
 }
 
 void OptimizationPass::Fail(RunMessage message) {

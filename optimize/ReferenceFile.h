@@ -28,6 +28,8 @@ public:
 
     bool HeaderWritten() const { return headerWritten_; }
     bool Close() { return file_->Close(); }
+    bool Commit() { return file_->Commit(); }
+    std::string FailureReason() const { return file_->FailureReason(); }
 
 private:
     std::unique_ptr<OutputStream> file_;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/FileSystem.h"
+#include "app/WriteLock.h"
 #include "base/Bytes.h"
 
 namespace {
@@ -18,7 +19,10 @@ public:
 
     // Devices and pipes have no size to compare with.
     bool Read(char* buffer, size_t capacity, size_t& count) override {
-        if (!ReadFromFile(file_, buffer, capacity, count)) return false;
+        if (!ReadFromFile(file_, buffer, capacity, count)) {
+            reason_ = LastSystemError();
+            return false;
+        }
         read_ += static_cast<int64_t>(count);
         if (regular_) {
             const int64_t now = OpenFileSize(file_);
@@ -32,6 +36,7 @@ public:
     }
 
     bool Shrank() const override { return shrank_; }
+    std::string FailureReason() const override { return reason_; }
 
 private:
     std::FILE* file_;
@@ -39,16 +44,27 @@ private:
     bool regular_;
     int64_t read_ = 0;
     bool shrank_ = false;
+    std::string reason_;
 };
 
 // Lines are written a few bytes at a time; they are gathered here and handed
-// to the system in large blocks.
+// to the system in large blocks. A result goes to a temporary file beside its
+// own name (`temporary_`) until Commit; a device is written straight.
 class FileOutput final : public OutputStream {
 public:
-    explicit FileOutput(std::FILE* file) : file_(file), buffer_(new char[kWriteBufferSize]) {
+    FileOutput(std::FILE* file, std::string temporary = {}, std::string target = {},
+               std::unique_ptr<WriteLock> lock = nullptr)
+        : file_(file),
+          buffer_(new char[kWriteBufferSize]),
+          temporary_(std::move(temporary)),
+          target_(std::move(target)),
+          lock_(std::move(lock)) {
         std::setvbuf(file_, nullptr, _IONBF, 0);
     }
-    ~FileOutput() override { Close(); }
+    ~FileOutput() override {
+        Close();
+        if (!temporary_.empty()) DiscardReplacement(temporary_);
+    }
 
     bool Write(const char* data, size_t size) override {
         if (failed_ || !file_) return false;
@@ -73,14 +89,24 @@ public:
     bool Close() override {
         if (!file_) return !failed_;
         Flush();
-        if (std::fclose(file_) != 0) failed_ = true;
+        if (std::fclose(file_) != 0) Failed();
         file_ = nullptr;
         return !failed_;
     }
 
+    bool Commit() override {
+        if (failed_ || file_) return false;
+        if (temporary_.empty()) return true;
+        if (!PutInPlace(temporary_, target_)) return Failed();
+        temporary_.clear();
+        return true;
+    }
+
+    std::string FailureReason() const override { return reason_; }
+
 private:
     bool WriteThrough(const char* data, size_t size) {
-        if (!WriteToFile(file_, data, size)) failed_ = true;
+        if (!WriteToFile(file_, data, size)) Failed();
         return !failed_;
     }
 
@@ -90,27 +116,78 @@ private:
         return !failed_;
     }
 
+    // Notes the first failure and the system's reason for it.
+    bool Failed() {
+        if (!failed_) reason_ = LastSystemError();
+        failed_ = true;
+        return false;
+    }
+
     std::FILE* file_;
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
     bool failed_ = false;
+    std::string reason_;
+    std::string temporary_;  // empty once in place, or for a device
+    std::string target_;
+    std::unique_ptr<WriteLock> lock_;
 };
 
 class RealFiles final : public FileSystemAccess {
 public:
     std::unique_ptr<InputStream> OpenInput(const std::string& path) override {
         std::FILE* file = OpenSharedForReading(path);
-        if (!file) return nullptr;
+        if (!file) {
+            failure_ = LastSystemError();
+            if (KindOfPath(path) == PathKind::Folder) failure_ = "it is a folder";
+            return nullptr;
+        }
         return std::make_unique<FileInput>(file, OpenFileSize(file));
     }
 
     std::unique_ptr<OutputStream> CreateOutput(const std::string& path) override {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file) return nullptr;
-        return std::make_unique<FileOutput>(file);
+        switch (KindOfPath(path)) {
+            case PathKind::Folder:
+                failure_ = "it is a folder";
+                return nullptr;
+            case PathKind::Other:
+                return OpenDevice(path);
+            default:
+                break;
+        }
+        std::unique_ptr<WriteLock> lock = ClaimForWriting(path);
+        if (!lock) {
+            failure_ = "another run of Sifteron is writing it";
+            return nullptr;
+        }
+        failure_ = ReplaceRefusal(path);
+        if (!failure_.empty()) return nullptr;
+        std::string temporary;
+        std::FILE* file = CreateReplacement(path, temporary);
+        if (!file) {
+            failure_ = LastSystemError();
+            return nullptr;
+        }
+        return std::make_unique<FileOutput>(file, std::move(temporary), path, std::move(lock));
     }
 
     bool SameFile(const std::string& a, const std::string& b) override { return IsSameFile(a, b); }
+
+    std::string LastFailure() const override { return failure_; }
+
+private:
+    // A device such as /dev/null is written as it is: there is nothing to
+    // keep and nothing to put in place.
+    std::unique_ptr<OutputStream> OpenDevice(const std::string& path) {
+        std::FILE* file = OpenDeviceForWriting(path);
+        if (!file) {
+            failure_ = LastSystemError();
+            return nullptr;
+        }
+        return std::make_unique<FileOutput>(file);
+    }
+
+    std::string failure_;
 };
 
 }  // namespace

@@ -21,6 +21,8 @@ public:
     // was read of it (the client emptied its trace and began anew): reading
     // on would join two traces.
     virtual bool Shrank() const { return false; }
+    // The system's reason for a failed read, where it gave one.
+    virtual std::string FailureReason() const { return {}; }
 };
 
 class OutputStream {
@@ -36,6 +38,13 @@ public:
     }
     // Flushes and closes; false when something could not be written.
     virtual bool Close() = 0;
+    // Puts the closed file in its place. A result is written under a
+    // temporary name beside its own, so that the earlier result stays until
+    // the new one is whole; a stream destroyed without this removes it.
+    // False when the file could not be put in place.
+    virtual bool Commit() { return true; }
+    // The system's reason for the first failure, where it gave one.
+    virtual std::string FailureReason() const { return {}; }
 };
 
 class FileSystemAccess {
@@ -43,11 +52,16 @@ public:
     virtual ~FileSystemAccess() = default;
     // Opens for reading while other programs go on reading and writing the file.
     virtual std::unique_ptr<InputStream> OpenInput(const std::string& path) = 0;
-    // Creates the file, replacing any file of that name; nullptr on failure.
+    // Starts the file that Commit puts in the place of any file of that
+    // name; nullptr when it cannot be written: the name is a folder, an
+    // existing file is read-only or held by another program, another run is
+    // writing it, or its folder takes no new file.
     virtual std::unique_ptr<OutputStream> CreateOutput(const std::string& path) = 0;
-    // True when both names lead to one existing file (links, case, ".." and
-    // other spellings included).
+    // True when both names lead to one file (links, case, ".." and other
+    // spellings included), also one that does not exist yet.
     virtual bool SameFile(const std::string& a, const std::string& b) = 0;
+    // Why the last OpenInput or CreateOutput failed, where known.
+    virtual std::string LastFailure() const { return {}; }
 };
 
 // The real files of this machine.

@@ -30,4 +30,12 @@ std::string ReadFileBytes(const std::string& path) {
     return text.str();
 }
 
+std::map<std::string, std::string> FolderContents(const std::string& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_regular_file()) contents[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+    }
+    return contents;
+}
+
 bool PathExists(const std::string& path) { return std::filesystem::exists(path); }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "optimize/LineEnds.h"
@@ -31,6 +32,8 @@ private:
 };
 
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// Every file of a folder (not its subfolders) by name, with its bytes.
+std::map<std::string, std::string> FolderContents(const std::string& folder);
 std::string ReadFileBytes(const std::string& path);
 bool PathExists(const std::string& path);
 

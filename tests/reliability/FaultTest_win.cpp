@@ -48,15 +48,6 @@ bool Closed(const std::string& path) {
     return probe.Held();
 }
 
-// Wine maps the read-only mark onto the permission bits, which root ignores.
-bool WritableAnyway(const std::string& path) {
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(handle);
-    return true;
-}
-
 size_t EntriesIn(const std::string& folder) {
     size_t count = 0;
     WIN32_FIND_DATAA entry;
@@ -167,10 +158,6 @@ TEST_F(LockedRun, ReportHeldByAnotherProgram) {
 TEST_F(LockedRun, ReadOnlyOptimizedLogKeepsItsBytes) {
     WriteFileBytes(dir.Path("out.log"), "an earlier result");
     ASSERT_TRUE(SetFileAttributesA(dir.Path("out.log").c_str(), FILE_ATTRIBUTE_READONLY));
-    if (WritableAnyway(dir.Path("out.log"))) {
-        SetFileAttributesA(dir.Path("out.log").c_str(), FILE_ATTRIBUTE_NORMAL);
-        GTEST_SKIP() << "this system lets us write read-only files (Wine run by root)";
-    }
     const RunOutcome outcome = Run();
     SetFileAttributesA(dir.Path("out.log").c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(outcome.status, RunStatus::OutputNotCreated);

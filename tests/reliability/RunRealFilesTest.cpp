@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/FileSystem.h"
+#include "app/TemporaryFiles.h"
+#include "app/WriteLock.h"
 #include "optimize/OptimizationRun.h"
 #include "tests/TraceFolder.h"
 #include "tests/reliability/FaultSupport.h"
@@ -86,6 +92,75 @@ TEST_F(RealFilesRun, InputCutShortDuringThePass) {
         EXPECT_EQ(ReadFileBytes(dir.Path(report)).find("Total processing time"), std::string::npos) << report;
     }
     WriteFileBytes(input, trace);  // for the check after the test
+}
+
+// A run that fails or runs out of memory leaves the earlier results byte for
+// byte, and no file of its own behind.
+TEST_F(RealFilesRun, FailedRunKeepsTheEarlierResults) {
+    const struct {
+        const char* what;
+        std::function<void()> fault;  // done at the first progress report
+        std::string message;
+    } cases[] = {
+        {"the input is cut short", [this] { std::filesystem::resize_file(input, 0); },
+         "Cannot read input file '" + input + "': it got shorter while it was read"},
+        {"memory runs out", [] { throw std::bad_alloc(); },
+         "Not enough memory '" + input + "': the analyses held 1 distinct business functions and 1 distinct "
+                                         "statements"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"out.log", "out_funcs.log", "out_SQLs.log", "out.lor"})
+            WriteFileBytes(dir.Path(name), std::string("earlier ") + name);
+        const std::map<std::string, std::string> before = FolderContents(dir.Path(""));
+        environment.windowSize = 1024;
+        bool struck = false;
+        observer.Progress = [&](int, const std::string&) {
+            if (struck) return;
+            struck = true;
+            c.fault();
+        };
+        const RunOutcome outcome = Run();
+        EXPECT_EQ(outcome.status, RunStatus::Failed);
+        EXPECT_EQ(MessageLine(outcome.error), c.message);
+        WriteFileBytes(input, trace);
+        EXPECT_EQ(FolderContents(dir.Path("")), before);
+    }
+}
+
+// A second run on results that another run is writing is refused at once:
+// their bytes would mix.
+TEST_F(RealFilesRun, ResultsAnotherRunIsWriting) {
+    WriteFileBytes(dir.Path("out.log"), "earlier out.log");
+    {
+        const std::unique_ptr<WriteLock> other = ClaimForWriting(dir.Path("out.log"));
+        ASSERT_TRUE(other);
+        EXPECT_FALSE(ClaimForWriting(dir.Path("./out.log"))) << "any spelling of the name counts";
+        const RunOutcome outcome = Run();
+        EXPECT_EQ(outcome.status, RunStatus::OutputNotCreated);
+        EXPECT_EQ(MessageLine(outcome.error),
+                  "Cannot open output file '" + dir.Path("out.log") + "': another run of Sifteron is writing it");
+        EXPECT_EQ(ReadFileBytes(dir.Path("out.log")), "earlier out.log");
+    }
+    {
+        const std::unique_ptr<WriteLock> other = ClaimForWriting(dir.Path("out_SQLs.log"));
+        EXPECT_EQ(Run().status, RunStatus::Completed);
+        EXPECT_EQ(problems, std::vector<std::string>{"Cannot create a file"});
+        EXPECT_FALSE(PathExists(dir.Path("out_SQLs.log")));
+    }
+    EXPECT_TRUE(ClaimForWriting(dir.Path("out.log"))) << "a run's claims end with it";
+}
+
+// An interruption removes the results under way; those in place stay.
+TEST_F(RealFilesRun, InterruptionRemovesTheResultsUnderWay) {
+    std::string temporary;
+    std::FILE* file = CreateReplacement(dir.Path("out.log"), temporary);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(PathExists(temporary));
+    RemoveNotedTemporaryFiles();
+    std::fclose(file);
+    EXPECT_FALSE(PathExists(temporary));
+    EXPECT_EQ(FolderContents(dir.Path("")).count("out.log"), 0u);
 }
 
 // The trace grows while it is read, past its size at the start, and is then

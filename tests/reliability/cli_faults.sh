@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The command line under faults, end to end: what it prints, its exit status,
 # and that a failed run lists no result and leaves the input as it was.
-# Usage: cli_faults.sh PROGRAM   (a native build; run as any user)
+# Usage: cli_faults.sh PROGRAM [SANITIZED]   (a native build; run as any user;
+#        SANITIZED 1: the program is built with the sanitizers, which take
+#        more address space than a memory limit allows)
 set -u
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+sanitized=${2:-0}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
@@ -19,6 +22,11 @@ pass() { passed=$((passed + 1)); }
 expect() {
   if [ "$status" -eq "$2" ]; then pass; else fail "$1: exit status $status, expected $2"; fi
   if grep -qF -- "$3" err.txt; then pass; else fail "$1: no \"$3\" in: $(cat err.txt)"; fi
+}
+
+# expect_nothing_left NAME: no file of the run is left under a temporary name
+expect_nothing_left() {
+  if ls -a | grep -q '\.tmp[0-9]'; then fail "$1: left behind: $(ls -a | grep '\.tmp[0-9]')"; else pass; fi
 }
 
 # expect_no_listing NAME: a failed run presents no result
@@ -86,6 +94,57 @@ if [ "$(id -u)" -ne 0 ]; then
   expect "read-only output folder" 1 "Errior: Cannot open output file"
   expect_no_listing "read-only output folder"
 fi
+
+# --- out of memory: a line longer than the memory the run may take -------------
+if [ "$sanitized" != 1 ]; then
+  mkdir -p "$work/memory"
+  cd "$work/memory" || exit 1
+  head -c 100000000 /dev/zero | tr '\0' x > trace.log
+  printf 'earlier\r\n' > res_trace.log
+  cp res_trace.log earlier.log
+  (ulimit -v 65536; exec "$program" optimize trace.log --set ExcludeNonsence=0 > out.txt 2> err.txt)
+  status=$?
+  expect "out of memory" 1 "Not enough memory"
+  expect_no_listing "out of memory"
+  cmp -s res_trace.log earlier.log && pass || fail "out of memory: the earlier result changed"
+  expect_nothing_left "out of memory"
+  rm -f trace.log
+fi
+
+# --- interrupted runs, and a second run on results the first is writing --------
+# The trace is a pipe that the test keeps open: the run waits in a read, its
+# results begun under temporary names, when the signal comes. A shell starts
+# its background commands with SIGINT ignored, which the program respects:
+# env gives it the signal back. A watchdog ends a run that hangs.
+for signal in INT TERM; do
+  mkdir -p "$work/interrupt-$signal"
+  cd "$work/interrupt-$signal" || exit 1
+  mkfifo trace.log
+  printf 'earlier\r\n' > res_trace.log
+  cp res_trace.log earlier.log
+  env --default-signal=INT "$program" optimize trace.log --set ExcludeNonsence=0 > out.txt 2> err.txt &
+  pid=$!
+  (sleep 60; kill -KILL "$pid") > /dev/null 2>&1 &
+  watchdog=$!
+  exec 3> trace.log
+  printf 'Dec 12 10:00:00.000\t4512/3340 WRK\t- a line\r\n' >&3
+  for _ in $(seq 1 200); do ls -a | grep -q '\.tmp[0-9]' && break; sleep 0.05; done
+  ls -a | grep -q '\.tmp[0-9]' && pass || fail "interrupt $signal: the run began no results"
+  "$program" optimize trace.log --set ExcludeNonsence=0 > second.txt 2> second-err.txt
+  status=$?
+  if [ "$status" -eq 1 ] && grep -qF "another run of Sifteron is writing it" second-err.txt; then pass; else
+    fail "second run on the same results: status $status, $(cat second-err.txt)"; fi
+  kill -"$signal" "$pid"
+  wait "$pid"
+  status=$?
+  pkill -P "$watchdog"
+  kill "$watchdog" 2> /dev/null
+  exec 3>&-
+  expected=$((128 + $(kill -l "$signal")))
+  [ "$status" -eq "$expected" ] && pass || fail "interrupt $signal: exit status $status, expected $expected"
+  cmp -s res_trace.log earlier.log && pass || fail "interrupt $signal: the earlier result changed"
+  expect_nothing_left "interrupt $signal"
+done
 
 # --- a settings folder that cannot be created: the program's folder serves -----
 mkdir -p "$work/nosettings"
