@@ -1,6 +1,14 @@
 // The portable part of app/FileSystem.h.
 #include "app/FileSystem.h"
 
+bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+    const Replacement replaced = ReplaceWithNewFile(path, bytes);
+    if (replaced != Replacement::NoNewFile) return replaced == Replacement::Done;
+    if (!FileExists(path)) return false;
+    const std::optional<std::string> earlier = ReadWholeFile(path);
+    return earlier && RewriteInPlace(path, bytes, *earlier);
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path) {
     std::FILE* file = OpenSharedForReading(path);
     if (!file) return std::nullopt;

@@ -83,4 +83,16 @@ std::FILE* OpenDeviceForWriting(const std::string& path);
 // place. A read-only file (also for a user whom the system would let write
 // it), a folder that cannot take a new file and a full disk leave the old
 // file untouched and answer false.
+// Where the folder takes no new file but the file itself may be written (the
+// Windows folder for a user who may change jde.ini), the file is rewritten
+// in place instead, from the bytes given, and gets its earlier content back
+// when that fails.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);
+
+// What writing a new file beside `path` and moving it over `path` came to.
+enum class Replacement { Done, Refused, NoNewFile };
+Replacement ReplaceWithNewFile(const std::string& path, std::string_view bytes);
+
+// Writes `bytes` over the existing file from its start and cuts it there;
+// when that fails, writes `earlier` back the same way. False on failure.
+bool RewriteInPlace(const std::string& path, std::string_view bytes, std::string_view earlier);

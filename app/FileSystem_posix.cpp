@@ -186,14 +186,14 @@ void DiscardReplacement(const std::string& temporaryName) {
 
 std::FILE* OpenDeviceForWriting(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
 
-bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+Replacement ReplaceWithNewFile(const std::string& path, std::string_view bytes) {
     struct stat info {};
     const bool exists = stat(path.c_str(), &info) == 0;
-    if (exists && !MayReplace(path, info)) return false;
+    if (exists && !MayReplace(path, info)) return Replacement::Refused;
     const std::string target = exists ? ResolvedTarget(path) : path;
     std::string temporary;
     const int fd = CreateFileBeside(target, exists ? (info.st_mode & 07777) : 0666, temporary);
-    if (fd < 0) return false;
+    if (fd < 0) return errno == EACCES || errno == EROFS || errno == EPERM ? Replacement::NoNewFile : Replacement::Refused;
     bool written = WriteAll(fd, bytes);
     if (written && exists) {
         // The new file keeps the old one's owner and permissions (a failure
@@ -206,8 +206,28 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
     written = close(fd) == 0 && written;
     if (!written || rename(temporary.c_str(), target.c_str()) != 0) {
         unlink(temporary.c_str());
-        return false;
+        return Replacement::Refused;
     }
     SyncFolderOf(target);
-    return true;
+    return Replacement::Done;
+}
+
+namespace {
+
+bool WriteFrom(int fd, std::string_view bytes) {
+    return lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+           fsync(fd) == 0;
+}
+
+}  // namespace
+
+bool RewriteInPlace(const std::string& path, std::string_view bytes, std::string_view earlier) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !MayReplace(path, info)) return false;
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = WriteFrom(fd, bytes);
+    if (!written) WriteFrom(fd, earlier);
+    close(fd);
+    return written;
 }

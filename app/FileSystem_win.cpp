@@ -235,25 +235,45 @@ std::FILE* OpenDeviceForWriting(const std::string& path) {
     return StreamForWriting(handle);
 }
 
-bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+Replacement ReplaceWithNewFile(const std::string& path, std::string_view bytes) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     // Moving over a read-only file may succeed where writing it would not.
-    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return false;
+    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return Replacement::Refused;
     std::string temporary;
     HANDLE handle = CreateFileBeside(path, temporary);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_ACCESS_DENIED ? Replacement::NoNewFile : Replacement::Refused;
     bool written = WriteAll(handle, bytes) && FlushFileBuffers(handle);
     written = CloseHandle(handle) && written;
-    if (written && exists) {
-        // Hidden and system files stay so.
-        SetFileAttributesA(temporary.c_str(), attributes & kKeptAttributes);
-    }
+    if (written && exists) SetFileAttributesA(temporary.c_str(), attributes & kKeptAttributes);
     if (!written || !MoveFileExA(temporary.c_str(), path.c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(temporary.c_str());
-        return false;
+        return Replacement::Refused;
     }
-    return true;
+    return Replacement::Done;
+}
+
+namespace {
+
+bool WriteFrom(HANDLE handle, std::string_view bytes) {
+    return SetFilePointer(handle, 0, nullptr, FILE_BEGIN) == 0 && WriteAll(handle, bytes) &&
+           SetEndOfFile(handle) && FlushFileBuffers(handle);
+}
+
+}  // namespace
+
+bool RewriteInPlace(const std::string& path, std::string_view bytes, std::string_view earlier) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return false;
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool written = WriteFrom(handle, bytes);
+    if (!written) WriteFrom(handle, earlier);
+    CloseHandle(handle);
+    return written;
 }

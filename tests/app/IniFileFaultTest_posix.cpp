@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "app/FileSystem.h"
 #include "app/IniFile.h"
 #include "tests/FileSizeLimit_posix.h"
 #include "tests/TestSupport.h"
@@ -25,16 +26,38 @@ void ExpectRefusedAndKept(IniFile& file, const std::string& folder) {
     EXPECT_EQ(entries, 1u) << "a stray file was left in " << folder;
 }
 
-TEST(IniFileFailure, ReadOnlyFolderKeepsTheFile) {
+// A folder that takes no new file, as the Windows folder often is for the
+// user: a file that may be written is rewritten in place; a read-only one
+// keeps its bytes.
+TEST(IniFileFailure, ReadOnlyFolder) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     TempDir dir;
     const std::string folder = dir.Path("settings");
     std::filesystem::create_directory(folder);
-    IniFile file(folder + "/Sifteron.ini");
+    IniFile file(folder + "/jde.ini");
     WriteFileBytes(file.Path(), kEarlier);
     chmod(folder.c_str(), 0555);
+    file.WriteString("OPTIMIZE", "ExcludeTime", "1");
+    EXPECT_EQ(ReadFileBytes(file.Path()), "; mine\r\n[OPTIMIZE]\r\nExcludeTime=1\r\n");
+    WriteFileBytes(file.Path(), kEarlier);
+    chmod(file.Path().c_str(), 0444);
     ExpectRefusedAndKept(file, folder);
     chmod(folder.c_str(), 0755);
+}
+
+// A rewrite in place that cannot be completed (the disk fills) puts the
+// earlier bytes back.
+TEST(IniFileFailure, RewriteInPlaceGivesBackTheEarlierBytes) {
+    TempDir dir;
+    const std::string path = dir.Path("jde.ini");
+    WriteFileBytes(path, kEarlier);
+    {
+        FileSizeLimit limit(1024);
+        EXPECT_FALSE(RewriteInPlace(path, std::string(4000, 'x'), kEarlier));
+    }
+    EXPECT_EQ(ReadFileBytes(path), kEarlier);
+    EXPECT_TRUE(RewriteInPlace(path, "[DEBUG]\r\n", kEarlier));
+    EXPECT_EQ(ReadFileBytes(path), "[DEBUG]\r\n");
 }
 
 
