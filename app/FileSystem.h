@@ -75,6 +75,10 @@ bool PutInPlace(const std::string& temporaryName, const std::string& path);
 // Removes a replacement that is not to be used.
 void DiscardReplacement(const std::string& temporaryName);
 
+// Cuts an existing file to length 0 while other programs go on reading and
+// writing it. False when it cannot be opened or cut.
+bool EmptyFile(const std::string& path);
+
 // Opens an existing device or pipe for binary writing.
 std::FILE* OpenDeviceForWriting(const std::string& path);
 

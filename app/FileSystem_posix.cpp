@@ -184,6 +184,14 @@ void DiscardReplacement(const std::string& temporaryName) {
     ForgetTemporaryFile(temporaryName);
 }
 
+bool EmptyFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool cut = ftruncate(fd, 0) == 0;
+    close(fd);
+    return cut;
+}
+
 std::FILE* OpenDeviceForWriting(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
 
 Replacement ReplaceWithNewFile(const std::string& path, std::string_view bytes) {

@@ -1,0 +1,28 @@
+// The client's local trace: finding it, its size as the main window shows
+// it, and emptying it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/IniFile.h"
+
+inline constexpr std::string_view kDefaultDebugLog = "C:\\JDEDEBUG.LOG";
+
+// C:\JDEDEBUG.LOG when that file exists (jde.ini is not read then);
+// otherwise the file DEBUG DebugFile names (C:\JDEDEBUG.LOG when the key is
+// missing) when it exists; otherwise empty. Looked up anew at every use.
+using FileExistsCheck = std::function<bool(const std::string& path)>;
+std::string FindDebugLog(const IniFile& jdeIni, const FileExistsCheck& exists);
+std::string FindDebugLog(const IniFile& jdeIni);
+
+// The size in whole MB, halves to the even neighbour, from the true 64-bit
+// size: "0 MB" for anything under half a MB.
+std::string DebugLogSizeText(int64_t bytes);
+
+// Sets the file's length to 0 while other programs go on reading and
+// writing it (the client keeps its trace open); the file is emptied, not
+// deleted. False when it cannot be opened or cut (`reason` says why).
+bool EraseDebugLog(const std::string& path, std::string& reason);
