@@ -128,6 +128,22 @@ TEST_F(RealFilesRun, FailedRunKeepsTheEarlierResults) {
     }
 }
 
+// What makes a run impossible is found when it opens its files, before it
+// reads a line: an earlier optimized log that is read-only stays as it is.
+TEST_F(RealFilesRun, ReadOnlyEarlierResult) {
+    const std::string earlier = dir.Path("out.log");
+    WriteFileBytes(earlier, "earlier out.log");
+    std::filesystem::permissions(earlier, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                              std::filesystem::perms::others_read);
+    const std::map<std::string, std::string> before = FolderContents(dir.Path(""));
+    const RunOutcome outcome = Run();
+    std::filesystem::permissions(earlier, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_EQ(outcome.status, RunStatus::OutputNotCreated);
+    EXPECT_EQ(MessageLine(outcome.error), "Cannot open output file '" + earlier + "': it is read-only");
+    EXPECT_EQ(outcome.linesCut, 0);
+    EXPECT_EQ(FolderContents(dir.Path("")), before);
+}
+
 // A second run on results that another run is writing is refused at once:
 // their bytes would mix.
 TEST_F(RealFilesRun, ResultsAnotherRunIsWriting) {
