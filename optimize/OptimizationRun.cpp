@@ -136,6 +136,7 @@ private:
     RunMessage OutOfMemory(size_t window);
     void FinishReports();
     void WriteReport(RunFile& file, bool functions);
+    void CountAnalysed();
     void CloseAll();
     void PutResultsInPlace();
     void Fail(RunMessage message);
@@ -232,6 +233,9 @@ void OptimizationPass::ReadAndWrite() {
     if (!Failed() && !capped && cutter.BytesRead() < input_->Size()) {
         Fail(About(kInputShrank, options_.inputPath));
     }
+    outcome_.capReached = capped && (!cutter.Unread().empty() || cutter.BytesRead() < input_->Size());
+    outcome_.startTimeMet = !waitingForTime_;
+    outcome_.startTextMet = !waitingForText_;
     if (!Failed()) FinishReports();
     if (observer_.Progress) observer_.Progress(100, "");
 }
@@ -571,7 +575,24 @@ void OptimizationPass::FinishReports() {
     if (funcsReport_ && options_.ExportFuncSummary)
         WriteReport(funcsReport_, true);
     if (sqlReport_) WriteReport(sqlReport_, false);
+    CountAnalysed();
     analyzer_.FreeAnalysisLists();
+}
+
+void OptimizationPass::CountAnalysed() {
+    outcome_.firstStamp = firstTime_;
+    outcome_.lastStamp = lastTime_;
+    analyzer_.ApplyQueuedCalls();
+    if (analyzer_.FunctionList) {
+        for (const auto& function : *analyzer_.FunctionList) {
+            outcome_.functionCalls += function->Calls;
+            if (function->Calls > 0) ++outcome_.functionsCalled;
+        }
+    }
+    if (analyzer_.SqlList) {
+        for (const auto& statement : *analyzer_.SqlList) outcome_.statementRuns += statement->Calls;
+        outcome_.statementKeys = static_cast<int64_t>(analyzer_.SqlList->size());
+    }
 }
 
 // The report's text, block by block as it is built, then the closing

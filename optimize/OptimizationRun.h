@@ -12,6 +12,7 @@
 
 #include "app/ExtraSettings.h"
 #include "optimize/RunFiles.h"
+#include "optimize/TraceGrammar.h"
 
 // The options of one run, fixed when it starts. The option fields carry the
 // names of their settings keys.
@@ -90,6 +91,17 @@ struct RunOutcome {
     int64_t bytesRead = 0;
     int64_t linesCut = 0;
     int64_t linesWritten = 0;
+    // What the pass met, for a front end that sums the run up. The counts
+    // are those of the analyses that ran.
+    bool startTimeMet = true;   // no start time was asked for, or a line met it
+    bool startTextMet = true;   // the same for the start text
+    bool capReached = false;    // the size cap ended the pass before the end of the input
+    TraceTime firstStamp;       // the first readable stamp; unset when no line had one
+    TraceTime lastStamp;        // the stamp of the last analysed event
+    int64_t functionCalls = 0;  // calls handed to the business-function analysis
+    int64_t functionsCalled = 0;  // distinct business functions among them
+    int64_t statementRuns = 0;    // statement executions the SQL analysis recorded
+    int64_t statementKeys = 0;    // distinct statement keys among them
 };
 
 // What the run shows while it works. Progress gets the percentage read and

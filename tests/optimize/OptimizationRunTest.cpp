@@ -129,8 +129,11 @@ TEST_F(RunFixture, StartTime) {
     };
     for (const Case& c : cases) {
         options.timeFrom = c.timeFrom;
-        Run(c.trace);
+        const RunOutcome outcome = Run(c.trace);
         EXPECT_EQ(Output(), c.written) << c.timeFrom << " on " << c.trace;
+        // an empty log here means the start time was never met
+        EXPECT_EQ(outcome.startTimeMet, !c.written.empty()) << c.timeFrom << " on " << c.trace;
+        EXPECT_TRUE(outcome.startTextMet);
     }
 }
 
@@ -147,8 +150,10 @@ TEST_F(RunFixture, StartTextAndTimeBothHaveToBeMet) {
     // the text only in a dropped line: nothing is written
     options.timeFrom = "00:00:00";
     options.textFrom = "JDB_";
-    Run(Timed("09:00:00", "Entering JDB_Fetch") + Timed("09:00:01", "b"));
+    const RunOutcome outcome = Run(Timed("09:00:00", "Entering JDB_Fetch") + Timed("09:00:01", "b"));
     EXPECT_EQ(Output(), "");
+    EXPECT_TRUE(outcome.startTimeMet);
+    EXPECT_FALSE(outcome.startTextMet);
 }
 
 TEST_F(RunFixture, SizeCapEndsWithTheLineThatPassesIt) {
@@ -156,12 +161,46 @@ TEST_F(RunFixture, SizeCapEndsWithTheLineThatPassesIt) {
     options.maxSizeKB = 1;
     std::string trace;
     for (int i = 0; i < 100; ++i) trace += std::string(98, static_cast<char>('a' + i % 26)) + "\r\n";
-    Run(trace);
+    RunOutcome outcome = Run(trace);
     EXPECT_EQ(Output().size(), 1100u);  // 11 lines of 100 bytes: the 11th passes 1024
+    EXPECT_TRUE(outcome.capReached);
+    EXPECT_EQ(outcome.linesCut, 11);
+
+    // the line that passes the cap is the last one: the whole trace was read
+    outcome = Run(trace.substr(0, 1100));
+    EXPECT_EQ(Output().size(), 1100u);
+    EXPECT_FALSE(outcome.capReached);
 
     options.maxSizeKB = 0;
-    Run(trace);
+    outcome = Run(trace);
     EXPECT_EQ(Output().size(), 10000u);
+    EXPECT_FALSE(outcome.capReached);
+}
+
+TEST_F(RunFixture, TheOutcomeSaysWhatTheAnalysesFound) {
+    options.FunctionHierarchy = true;
+    options.SQLList = true;
+    const auto call = [](const std::string& hms, const std::string& name, int level) {
+        return Timed(hms, "Calling Business function " + name + " for U. (BSFNLevel = " + std::to_string(level) + ")");
+    };
+    const auto done = [](const std::string& hms, const std::string& name, int level) {
+        return Timed(hms, "Return value is 0 for " + name + ". (BSFNLevel = " + std::to_string(level) + ")");
+    };
+    RunOutcome outcome = Run("no stamp\r\n" + call("10:00:00", "A", 1) + call("10:00:01", "B", 2) +
+                             Timed("10:00:02", "SELECT * FROM DTA.F1 WHERE X = 1") +
+                             Timed("10:00:03", "Fetched the record") + done("10:00:04", "B", 2) +
+                             call("10:00:05", "B", 2) + Timed("10:00:06", "SELECT * FROM DTA.F1 WHERE X = 2") +
+                             Timed("10:00:07", "No More Data found") + done("10:00:08", "B", 2) +
+                             done("10:00:09", "A", 1) + "no stamp\r\n");
+    EXPECT_EQ(outcome.functionCalls, 3);
+    EXPECT_EQ(outcome.functionsCalled, 2);
+    EXPECT_EQ(outcome.statementRuns, 2);
+    EXPECT_EQ(outcome.statementKeys, 1);
+    EXPECT_EQ(DurationMs(outcome.firstStamp, outcome.lastStamp), 9000);
+
+    outcome = Run("nothing\r\nlike a trace\r\n");
+    EXPECT_FALSE(outcome.firstStamp.IsSet());
+    EXPECT_EQ(outcome.functionCalls + outcome.statementRuns, 0);
 }
 
 int32_t Le32(const std::string& bytes, size_t at) {
