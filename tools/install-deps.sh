@@ -5,8 +5,28 @@
 set -euo pipefail
 what=${1:-all}
 
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-export DEBIAN_FRONTEND=noninteractive
+# apt must never stop to ask; sudo would drop the setting from the environment.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    env DEBIAN_FRONTEND=noninteractive "$@"
+  else
+    sudo env DEBIAN_FRONTEND=noninteractive "$@"
+  fi
+}
+
+# Wine's 32-bit part comes from the i386 architecture.
+needs_i386() { [ "$what" = all ] && ! dpkg --print-foreign-architectures | grep -qx i386; }
+
+# Without root and without sudo nothing can be installed: say what would be.
+need_root() {
+  [ "$(id -u)" -eq 0 ] && return 0
+  command -v sudo > /dev/null 2>&1 && return 0
+  echo "install-deps.sh: these packages are missing and installing them needs root: $*" >&2
+  echo "Run this script as root, or have an administrator run (as root):" >&2
+  if needs_i386; then echo "  dpkg --add-architecture i386" >&2; fi
+  echo "  apt-get update && apt-get install -y --no-install-recommends $*" >&2
+  exit 1
+}
 
 native_pkgs=(build-essential cmake ninja-build googletest libgtest-dev time ripgrep)
 windows_pkgs=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386)
@@ -22,15 +42,13 @@ missing() {
 }
 
 pkgs=("${native_pkgs[@]}")
-if [ "$what" = all ]; then
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    as_root dpkg --add-architecture i386
-  fi
-  pkgs+=("${windows_pkgs[@]}" "${fuzz_pkgs[@]}")
-fi
+[ "$what" = all ] && pkgs+=("${windows_pkgs[@]}" "${fuzz_pkgs[@]}")
 
 todo=$(missing "${pkgs[@]}")
 if [ -n "$todo" ]; then
+  # shellcheck disable=SC2086
+  need_root $todo
+  if needs_i386; then as_root dpkg --add-architecture i386; fi
   as_root apt-get update -q
   # shellcheck disable=SC2086
   as_root apt-get install -y -q --no-install-recommends $todo

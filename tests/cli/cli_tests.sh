@@ -47,26 +47,29 @@ new_case() {
   cd "$work/$1" || exit 1
 }
 
-# --- help, version, usage errors -------------------------------------------
+# --- help and version ----------------------------------------------------------
 cd "$work" || exit 1
 sifteron --help > out.txt 2>&1; check_status help 0 $?
 check_contains help out.txt "sifteron optimize INPUT"
+check_contains help out.txt "SQL_ShowNumOfRecs      1       SQLs"
 sifteron --version > out.txt 2>&1; check_status version 0 $?
 check_contains version out.txt "sifteron 1.3"
-for args in "optimize" "optimize a.log --time-from 25:00:00" "optimize a.log --max-size 1x" \
-            "optimize a.log --set NoSuchKey=1" "optimize a.log --bogus" "frobnicate"; do
-  # shellcheck disable=SC2086
-  sifteron $args > out.txt 2>&1; check_status "usage: $args" 2 $?
-done
+
+# The README shows the help's table of settings keys as it stands.
+key_table() { tr -d '\r' | awk '/^  \[OPTIMIZE\]/ { on = 1 } on && (/^$/ || /^```/) { exit } on'; }
+if diff <(sifteron --help | key_table) <(key_table < "$here/../../README.md") > table.diff; then pass; else
+  fail "README: the table of settings keys differs from the help's"; cat table.diff; fi
 
 # --- the main job with its defaults ----------------------------------------
 new_case defaults
 sifteron optimize trace.log --patterns irrelevant.txt > listing.txt 2> errors.txt
 check_status defaults 0 $?
 compare_results defaults
-check_contains "defaults listing" listing.txt "res_trace.log"
-check_contains "defaults listing" listing.txt "res_trace_funcs.log"
-check_contains "defaults listing" listing.txt "res_trace_SQLs.log"
+for name in res_trace.log res_trace_funcs.log res_trace_SQLs.log; do
+  check_contains "defaults listing" listing.txt "$(wc -c < "$name") bytes  $name"
+done
+check_contains "defaults summary" listing.txt "1 kB, 14 lines read, 12 kept; 1 function in 1 call; 1 statement in 1 run; trace 10:00:00.000 to 10:00:01.500 (2 s)"
+if [ -s errors.txt ]; then fail "defaults: stderr: $(cat errors.txt)"; else pass; fi
 
 # --- the pattern list installed beside the program ---------------------------
 new_case installed
@@ -99,19 +102,77 @@ sifteron optimize trace.log -o start.log --patterns irrelevant.txt --time-from 1
 check_status start 0 $?
 compare_results start
 
-# --- failures -----------------------------------------------------------------
-new_case failures
-sifteron optimize missing.log > out.txt 2> errors.txt; check_status "missing input" 1 $?
-check_contains "missing input" errors.txt "Error: Cannot open input file"
-cp trace.log before.log
-sifteron optimize trace.log -o trace.log > out.txt 2> errors.txt; check_status "output is input" 1 $?
-check_contains "output is input" errors.txt "Errior: Cannot open output file"
-if cmp -s trace.log before.log; then pass; else fail "output is input: the trace changed"; fi
-sifteron optimize trace.log -o out.log --patterns none.txt > out.txt 2> errors.txt; check_status "no patterns" 1 $?
-check_contains "no patterns" errors.txt "irrelevant lines"
+# --- command lines: exit status and what stderr says -------------------------------
+# Each row: the exit status, words that stderr must hold ("-": stderr stays
+# empty), and the words after "sifteron", read as the shell reads them.
+new_case lines
+mkdir folder
 : > empty.log
-sifteron optimize empty.log > out.txt 2> errors.txt; check_status "empty input" 0 $?
-if [ -s out.txt ]; then fail "empty input listed files"; else pass; fi
+for i in 1 2 3 4 5; do cat trace.log; done > big.log
+printf 'Dear team,\r\nthe report is attached.\r\n' > notes.txt
+while IFS='|' read -r status words args; do
+  status=${status// /}
+  words=$(echo "$words" | sed 's/^ *//; s/ *$//')
+  eval "set -- $args"
+  sifteron "$@" > out.txt 2> err.txt
+  actual=$?
+  name="sifteron$args"
+  check_status "$name" "$status" "$actual"
+  if [ "$words" = - ]; then
+    if [ -s err.txt ]; then fail "$name: stderr: $(cat err.txt)"; else pass; fi
+  else
+    check_contains "$name" err.txt "$words"
+  fi
+  # Terminal lines carry the program's name, never a window's caption.
+  if tr -d '\r' < err.txt | grep -qE '^(Error|Errior|Information):'; then fail "$name: a caption on stderr"; else pass; fi
+done <<'TABLE'
+2 | no command given                                  |
+2 | unknown command 'frobnicate'                      | frobnicate
+2 | to optimize it: sifteron optimize trace.log       | trace.log
+2 | unknown option '--bogus'                          | optimize trace.log --bogus
+2 | -o goes after the command                         | -o out.log optimize trace.log
+2 | no input file given                               | optimize
+2 | the pass needs a file it can size                 | optimize -
+2 | cannot go to standard output                      | optimize trace.log -o -
+2 | only one input file can be given: 'other.log'     | optimize trace.log other.log
+2 | --time-from takes a time of day as HH:MM:SS       | optimize trace.log --time-from 25:00:00
+2 | --max-size takes a whole number of kB             | optimize trace.log --max-size=1x
+2 | --max-size needs a value                          | optimize trace.log --max-size
+2 | --help takes no value                             | optimize trace.log --help=1
+2 | did you mean ExcludeTime?                         | optimize trace.log --set ExcludTime=1
+2 | it is a key of TRAYBAR                            | optimize trace.log --set ShowEnvironment=0
+2 | give 1 (on) or 0 (off)                            | optimize trace.log --set ExcludeTime=yes
+2 | give 1 (on) or 0 (off)                            | optimize trace.log --set=SQLList=true
+2 | --settings: there is no file 'none.ini'           | optimize trace.log --settings none.ini
+2 | --settings 'folder' is a folder                   | optimize trace.log --settings=folder
+2 | --patterns: there is no file 'none.txt'           | optimize trace.log --patterns none.txt
+1 | sifteron: Cannot open input file 'missing.log'    | optimize missing.log
+1 | Cannot open input file 'folder': it is a folder   | optimize folder
+1 | Cannot open input file '-h'                       | optimize -o out.log -- -h
+1 | Cannot open output file 'folder': it is a folder  | optimize trace.log -o folder
+1 | Cannot open output file 'trace.log': it is the input file | optimize trace.log -o trace.log
+0 | -                                                 | optimize trace.log --output=out.log --patterns irrelevant.txt
+0 | -                                                 | optimize trace.log -o out.log --set ExcludeTime=0x1 --set SQLList=' 7 '
+0 | 'empty.log' is empty                              | optimize empty.log
+0 | no line reached the start time 11:00:00           | optimize trace.log -o out.log --time-from 11:00:00
+0 | no line kept contained the start text 'no such text' | optimize trace.log -o out.log --text-from 'no such text'
+0 | the optimized log passed --max-size 1 kB          | optimize big.log -o out.log --max-size=1 --set ExcludeNonsence=0
+0 | nothing in 'notes.txt' looked like a trace        | optimize notes.txt
+0 | --patterns 'irrelevant.txt' is not read           | optimize trace.log -o out.log --patterns irrelevant.txt --set ExcludeNonsence=0
+TABLE
+cmp -s trace.log "$here/data/trace.log" && pass || fail "the input changed"
+
+# The user's own Sifteron.ini without ExcludeNonsence is set aside, and said so.
+if [ -z "$runner" ]; then
+  user_folder=$XDG_CONFIG_HOME/Sifteron
+else
+  user_folder=$(winepath -u "$($runner cmd /c echo %APPDATA% | tr -d '\r')" 2> /dev/null)/Sifteron
+fi
+mkdir -p "$user_folder"
+printf '[OPTIMIZE]\r\nExcludeTime=1\r\n' > "$user_folder/Sifteron.ini"
+sifteron optimize trace.log -o out.log > out.txt 2> err.txt; check_status "user settings set aside" 0 $?
+check_contains "user settings set aside" err.txt "Sifteron.ini' was not read: its [OPTIMIZE] section has no ExcludeNonsence key"
+rm -f "$user_folder/Sifteron.ini"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

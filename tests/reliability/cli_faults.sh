@@ -48,20 +48,20 @@ run_in() {
 # --- the input cannot be opened, the output folder is a file ------------------
 run_in missing-input
 "$program" optimize nothing.log > out.txt 2> err.txt; status=$?
-expect "missing input" 1 "Error: Cannot open input file"
+expect "missing input" 1 "sifteron: Cannot open input file 'nothing.log'"
 expect_no_listing "missing input"
 
 mkdir -p "$work/blocked"
 echo "not a folder" > "$work/blocked/results"
 run_in blocked -o results/out.log
-expect "output folder is a file" 1 "Errior: Cannot open output file"
+expect "output folder is a file" 1 "sifteron: Cannot open output file 'results/out.log'"
 expect_no_listing "output folder is a file"
 cmp -s trace.log "$trace" && pass || fail "output folder is a file: the input changed"
 
 # --- a report file that cannot be created: the run goes on ---------------------
 mkdir -p "$work/report/res_trace_funcs.log"
 run_in report
-expect "report cannot be created" 1 "Errior: Cannot create a file"
+expect "report cannot be created" 1 "sifteron: Cannot create a file 'res_trace_funcs.log'"
 if grep -q "res_trace.log" out.txt && ! grep -q "_SQLs" out.txt; then pass; else
   fail "report cannot be created: listing $(cat out.txt)"; fi
 
@@ -73,17 +73,17 @@ cp trace.log copy.log
 # An ignored SIGXFSZ stays ignored across exec: writes then fail as on a full disk.
 (trap '' XFSZ; ulimit -f 64; exec "$program" optimize trace.log -o out.log --set ExcludeNonsence=0 > out.txt 2> err.txt)
 status=$?
-expect "full disk" 1 "Error: Cannot write to 'out.log'"
+expect "full disk" 1 "sifteron: Cannot write to 'out.log'"
 expect_no_listing "full disk"
 cmp -s trace.log copy.log && pass || fail "full disk: the input changed"
 
 # --- a device that is always full, and one whose reads fail -------------------
 run_in device -o /dev/full --set FunctionHierarchy=0 --set SQLList=0 --set BuildRefFile=0
-expect "always full device" 1 "Error: Cannot write to '/dev/full'"
+expect "always full device" 1 "sifteron: Cannot write to '/dev/full'"
 expect_no_listing "always full device"
 # Reading this process's memory from offset 0 fails with an I/O error.
 "$program" optimize /proc/self/mem -o out.log > out.txt 2> err.txt; status=$?
-expect "read error" 1 "Error: Cannot read input file"
+expect "read error" 1 "sifteron: Cannot read input file '/proc/self/mem'"
 expect_no_listing "read error"
 
 # --- a read-only output folder (the administrator writes there anyway) ---------
@@ -91,7 +91,7 @@ if [ "$(id -u)" -ne 0 ]; then
   mkdir -p "$work/readonly/results"
   chmod 555 "$work/readonly/results"
   run_in readonly -o results/out.log
-  expect "read-only output folder" 1 "Errior: Cannot open output file"
+  expect "read-only output folder" 1 "sifteron: Cannot open output file 'results/out.log'"
   expect_no_listing "read-only output folder"
 fi
 
