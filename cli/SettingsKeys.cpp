@@ -20,8 +20,8 @@ struct KeyText {
 constexpr std::array kKeyTexts{
     KeyText{"ExcludeNonsence", KeyShapes::OptimizedLog, "drop the lines that hold a pattern of the list of irrelevant lines"},
     KeyText{"ExcludeDumping", KeyShapes::OptimizedLog, "drop business-function data dumps"},
-    KeyText{"ExcludeTime", KeyShapes::OptimizedLog, "drop the date and time of stamped lines"},
-    KeyText{"ExcludeModule", KeyShapes::OptimizedLog, "drop process and thread of stamped lines"},
+    KeyText{"ExcludeTime", KeyShapes::OptimizedLog, "drop the time stamp of stamped lines"},
+    KeyText{"ExcludeModule", KeyShapes::OptimizedLog, "drop the module field of stamped lines"},
     KeyText{"BuildRefFile", KeyShapes::ReferenceFile,
             "write OUTPUT with its last letter as r: where each kept line stands in the trace"},
     KeyText{"FunctionHierarchy", KeyShapes::FunctionsReport, "write the functions report"},
