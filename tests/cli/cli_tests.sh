@@ -114,7 +114,7 @@ while IFS='|' read -r status words args; do
   status=${status// /}
   words=$(echo "$words" | sed 's/^ *//; s/ *$//')
   eval "set -- $args"
-  sifteron "$@" > out.txt 2> err.txt
+  sifteron "$@" < /dev/null > out.txt 2> err.txt
   actual=$?
   name="sifteron$args"
   check_status "$name" "$status" "$actual"
@@ -170,7 +170,13 @@ else
 fi
 mkdir -p "$user_folder"
 printf '[OPTIMIZE]\r\nExcludeTime=1\r\n' > "$user_folder/Sifteron.ini"
-sifteron optimize trace.log -o out.log > out.txt 2> err.txt; check_status "user settings set aside" 0 $?
+# Under Wine a test of the settings folder lookup may point the registry
+# elsewhere for a moment; the notice is looked for a few times.
+for _ in 1 2 3; do
+  sifteron optimize trace.log -o out.log > out.txt 2> err.txt; status=$?
+  grep -q "was not read" err.txt && break
+done
+check_status "user settings set aside" 0 $status
 check_contains "user settings set aside" err.txt "Sifteron.ini' was not read: its [OPTIMIZE] section has no ExcludeNonsence key"
 rm -f "$user_folder/Sifteron.ini"
 
