@@ -41,5 +41,7 @@ std::string NameCaseKey(std::string_view name) {
             return key;
         }
     }
-    return "A" + AsciiLowerText(name);
+    std::string key = AsciiLowerText(name);
+    key.insert(key.begin(), 'A');
+    return key;
 }

@@ -547,8 +547,8 @@ void OptimizationPass::WriteLine(const OutputText& text, const LineCutter::Line&
             // point the user to the wrong place, so the file ends here.
             outcome_.notices.push_back(
                 {"The reference file ends at line " + std::to_string(outcome_.linesWritten - 1) +
-                     " of the optimized log: later input offsets do not fit its 32-bit records.",
-                 "Information", outcome_.referenceFile, {}});
+                     " of the optimized log",
+                 "Information", outcome_.referenceFile, "later input offsets do not fit its 32-bit records"});
             referenceEnded_ = true;
             break;
         case ReferenceFile::Append::Failed:
