@@ -158,13 +158,51 @@ Invocation ParseOptimize(const std::vector<std::string>& words) {
     return invocation;
 }
 
+constexpr std::string_view kDebugVerbs[] = {"status", "on", "off", "erase"};
+
+Invocation ParseDebug(const std::vector<std::string>& words) {
+    Invocation invocation;
+    invocation.action = Invocation::Action::Debug;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word == "-h" || word == "--help") {
+            invocation.action = Invocation::Action::Help;
+            return invocation;
+        }
+        if (word == "--jde-ini" || word.rfind("--jde-ini=", 0) == 0) {
+            if (word.size() > 9) {
+                invocation.jdeIni = word.substr(10);
+            } else if (i + 1 < words.size()) {
+                invocation.jdeIni = words[++i];
+            } else {
+                Refuse("--jde-ini needs a value");
+            }
+            if (invocation.jdeIni->empty()) Refuse("--jde-ini needs a file's name");
+            continue;
+        }
+        if (word.size() > 1 && word[0] == '-') Refuse("unknown option of debug '" + word + "'");
+        if (!invocation.debugVerb.empty()) Refuse("debug takes one of status, on, off, erase: '" + word + "'");
+        bool known = false;
+        for (const std::string_view verb : kDebugVerbs) known = known || word == verb;
+        if (!known) Refuse("unknown debug command '" + word + "': it is one of status, on, off, erase");
+        invocation.debugVerb = word;
+    }
+    if (invocation.debugVerb.empty()) Refuse("debug needs one of status, on, off, erase");
+    return invocation;
+}
+
 }  // namespace
 
 Invocation ParseArguments(const std::vector<std::string>& words) {
     if (words.empty()) Refuse("no command given");
     const std::string& command = words[0];
-    if (command == "help") return Invocation{Invocation::Action::Help, {}, {}, {}};
+    if (command == "help") {
+        Invocation invocation;
+        invocation.action = Invocation::Action::Help;
+        return invocation;
+    }
     if (command == "optimize") return ParseOptimize({words.begin() + 1, words.end()});
+    if (command == "debug") return ParseDebug({words.begin() + 1, words.end()});
     if (const Option* option = FindOption(command); option && !option->takesValue) {
         if (words.size() > 1) Refuse(command + " takes nothing after it");
         Invocation invocation;
@@ -177,5 +215,5 @@ Invocation ParseArguments(const std::vector<std::string>& words) {
         Refuse(name + " goes after the command: sifteron optimize INPUT " + name + " ...");
     }
     if (FileExists(command)) Refuse("unknown command '" + command + "'; to optimize it: sifteron optimize " + command);
-    Refuse("unknown command '" + command + "'; the command is optimize: sifteron optimize INPUT");
+    Refuse("unknown command '" + command + "'; the commands are optimize and debug: sifteron optimize INPUT");
 }

@@ -11,11 +11,14 @@
 #include "optimize/RunSetup.h"
 
 struct Invocation {
-    enum class Action { Optimize, Help, Version };
+    enum class Action { Optimize, Debug, Help, Version };
     Action action = Action::Optimize;
     RunFields fields;
     std::optional<std::string> settingsFile;
     std::vector<SettingOverride> overrides;
+    // sifteron debug VERB [--jde-ini PATH]
+    std::string debugVerb;
+    std::optional<std::string> jdeIni;
 };
 
 // A command line that cannot be run as it stands; the message says why.

@@ -85,6 +85,25 @@ const char kWhatShapesWhat[] =
     "  The optimized log and the reports: --max-size. The pass ends where the\n"
     "  optimized log passes the size, so the reports cover the trace up to there.\n";
 
+#ifdef _WIN32
+const char kDebugJdeIni[] =
+    "  --jde-ini PATH        the client's jde.ini; default: jde.ini in the Windows\n"
+    "                        folder, the one the client reads\n";
+#else
+const char kDebugJdeIni[] =
+    "  --jde-ini PATH        the client's jde.ini (needed here: there is no\n"
+    "                        Windows folder); its DebugFile is taken as written\n";
+#endif
+
+const char kDebug[] =
+    "The client's debug trace (sifteron debug ...), as the window's Debugging and\n"
+    "JdeDebug.log groups do it:\n"
+    "  status                whether the client writes its trace, where the trace\n"
+    "                        is and how large, and the environment last signed on\n"
+    "  on, off               switch the trace in jde.ini ([DEBUG] Output, and LEVEL\n"
+    "                        for on); the client picks it up at its next start\n"
+    "  erase                 empty the local trace (the client may keep it open)\n";
+
 const char kKeysIntro[] =
     "Settings keys, as Sifteron.ini groups them (--set KEY=VALUE, or in a file\n"
     "given with --settings). On/off keys take 1 (on) or 0 (off); any other whole\n"
@@ -113,6 +132,7 @@ const char kOutput[] =
 
 std::string UsageText() {
     return "Usage: sifteron optimize INPUT [-o OUTPUT] [OPTION]...\n"
+           "       sifteron debug status|on|off|erase [--jde-ini PATH]\n"
            "       sifteron --help | --version\n";
 }
 
@@ -138,5 +158,5 @@ std::string SettingsKeyTable() {
 
 std::string HelpText() {
     return UsageText() + "\n" + kAbout + "\n" + kOptions + "\n" + kWhatShapesWhat + "\n" + kKeysIntro + "\n" +
-           SettingsKeyTable() + "\n" + kSettingsFile + "\n" + kOutput;
+           SettingsKeyTable() + "\n" + kSettingsFile + "\n" + kDebug + kDebugJdeIni + "\n" + kOutput;
 }

@@ -19,6 +19,7 @@
 #include "app/TemporaryFiles.h"
 #include "app/UnitFunctions.h"
 #include "cli/Arguments.h"
+#include "cli/DebugCommand.h"
 #include "cli/HelpText.h"
 #include "cli/RunSummary.h"
 #include "optimize/OptimizationRun.h"
@@ -151,6 +152,9 @@ int main(int argc, char** argv) {
         case Invocation::Action::Version:
             std::printf("sifteron %s\n", VersionText().c_str());
             return 0;
+        case Invocation::Action::Debug:
+            return RunDebugCommand(invocation.debugVerb, invocation.jdeIni,
+                                   [](const std::string& text) { Tell(text); });
         case Invocation::Action::Optimize:
             break;
     }

@@ -110,6 +110,13 @@ mkdir folder
 : > empty.log
 for i in 1 2 3 4 5; do cat trace.log; done > big.log
 printf 'Dear team,\r\nthe report is attached.\r\n' > notes.txt
+# A client's jde.ini and its trace for the debug verbs; one read-only, one
+# naming a trace that is not there.
+printf '; the client'"'"'s own\r\n[DEBUG]\r\nOutput=NONE\r\nLEVEL=BSFN\r\nDebugFile=client.log\r\n[SIGNON]\r\nLASTENV=DV812\r\n' > jde.ini
+head -c 3000000 /dev/zero > client.log
+cp jde.ini ro.ini
+chmod 444 ro.ini
+printf '[DEBUG]\r\nDebugFile=gone.log\r\n' > nolog.ini
 while IFS='|' read -r status words args; do
   status=${status// /}
   words=$(echo "$words" | sed 's/^ *//; s/ *$//')
@@ -159,8 +166,44 @@ done <<'TABLE'
 0 | the optimized log passed --max-size 1 kB          | optimize big.log -o out.log --max-size=1 --set ExcludeNonsence=0
 0 | nothing in 'notes.txt' looked like a trace        | optimize notes.txt
 0 | --patterns 'irrelevant.txt' is not read           | optimize trace.log -o out.log --patterns irrelevant.txt --set ExcludeNonsence=0
+2 | debug needs one of status, on, off, erase         | debug
+2 | unknown debug command 'up'                        | debug up --jde-ini jde.ini
+2 | --jde-ini needs a value                           | debug status --jde-ini
+2 | --jde-ini 'folder' is a folder                    | debug status --jde-ini folder
+0 | -                                                 | debug status --jde-ini jde.ini
+1 | Unable to write to ro.ini                         | debug on --jde-ini ro.ini
+1 | Couldn't rewrite the Jdedebug.log: there is none  | debug erase --jde-ini nolog.ini
 TABLE
 cmp -s trace.log "$here/data/trace.log" && pass || fail "the input changed"
+
+# The debug verbs: what status shows, what on and off write (every other byte
+# of jde.ini stays), and erase empties the trace, which stays.
+sifteron debug status --jde-ini jde.ini > out.txt 2> err.txt; check_status "debug status" 0 $?
+for words in "Debugging:    off" "jdedebug.log: client.log, 3 MB" "Environment:  DV812"; do
+  check_contains "debug status" out.txt "$words"
+done
+sifteron debug on --jde-ini jde.ini > out.txt 2> err.txt; check_status "debug on" 0 $?
+check_contains "debug on" out.txt "This change will take effect after EntepriseOne restarts"
+levels=BSFN,EVENTS,SF_CONTROL,SF_GRID,SF_PARENT_CHILD,SF_GENERAL,SF_MESSAGING,SF_WORKFLOW,SF_WORKFLOW_ADMIN,SF_MEDIA_OBJ
+printf '; the client'"'"'s own\r\n[DEBUG]\r\nOutput=FILE\r\nLEVEL=%s\r\nDebugFile=client.log\r\n[SIGNON]\r\nLASTENV=DV812\r\n' "$levels" > on.ini
+cmp -s jde.ini on.ini && pass || fail "debug on: jde.ini is $(cat -A jde.ini)"
+sifteron debug status --jde-ini=jde.ini > out.txt 2> err.txt
+check_contains "debug status after on" out.txt "Debugging:    on"
+sifteron debug off --jde-ini=jde.ini > out.txt 2> err.txt; check_status "debug off" 0 $?
+sed 's/Output=FILE/Output=NONE/' on.ini > off.ini
+cmp -s jde.ini off.ini && pass || fail "debug off: jde.ini is $(cat -A jde.ini)"
+grep -q "Output=NONE" ro.ini && pass || fail "debug on wrote ro.ini"
+sifteron debug erase --jde-ini jde.ini > out.txt 2> err.txt; check_status "debug erase" 0 $?
+if [ -f client.log ] && [ ! -s client.log ]; then pass; else fail "debug erase: client.log not emptied"; fi
+# Without --jde-ini: the Windows folder's jde.ini; elsewhere there is none.
+sifteron debug status > out.txt 2> err.txt; status=$?
+if [ -z "$runner" ]; then
+  check_status "debug without --jde-ini" 2 $status
+  check_contains "debug without --jde-ini" err.txt "name the client's jde.ini with --jde-ini"
+else
+  check_status "debug without --jde-ini" 0 $status
+  check_contains "debug without --jde-ini" out.txt "jde.ini:      C:\\windows\\jde.ini"
+fi
 
 # The user's own Sifteron.ini without ExcludeNonsence is set aside, and said so.
 if [ -z "$runner" ]; then
