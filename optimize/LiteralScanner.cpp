@@ -13,10 +13,6 @@ void LiteralScanner::Add(std::string_view literal, uint32_t tags) {
     Literal entry;
     entry.text.assign(literal);
     entry.tags = tags;
-    const size_t words = (literal.size() + 7) / 8;
-    entry.padded.assign(literal).resize(8 * words, '\0');
-    entry.mask.assign(literal.size(), '\xFF');
-    entry.mask.resize(8 * words, '\0');
     literals_.push_back(std::move(entry));
 }
 
@@ -66,10 +62,12 @@ int ByteCommonness(unsigned char byte) {
 size_t RarestWindow(const std::string& text, size_t length, const RunCounts& counts) {
     size_t best = 0;
     uint64_t bestScore = UINT64_MAX;
+    size_t runEnd = 0;  // the end of the run of equal bytes that `at` lies in
     for (size_t at = 0; at + length <= text.size(); ++at) {
+        if (at >= runEnd) runEnd = std::min(text.size(), text.find_first_not_of(text[at], at));
         // A run of one byte ("***") stands at every place of a longer run in
         // the text: it is taken only when the literal offers nothing else.
-        const bool run = length > 1 && text.find_first_not_of(text[at], at) >= at + length;
+        const bool run = length > 1 && runEnd >= at + length;
         uint64_t score = (uint64_t{run} << 48) + (uint64_t{counts.Count(std::string_view(text).substr(at, length))} << 16);
         for (size_t k = 0; k < length; ++k) score += ByteCommonness(static_cast<unsigned char>(text[at + k]));
         if (score < bestScore) {
@@ -164,25 +162,79 @@ void LiteralScanner::AssignBuckets(const RunCounts& counts) {
     }
 }
 
-void LiteralScanner::Build(std::string_view sample, BlockWidth widest) {
+void LiteralScanner::Build(std::string_view sample, BlockWidth widest, Search search) {
     if (literals_.empty()) return;
     shortest_ = literals_.front().text.size();
     for (const Literal& literal : literals_) shortest_ = std::min(shortest_, literal.text.size());
+    findLineEnd_ = ChooseLineEndFinder(widest);
+    if (search == Search::Automaton) {
+        BuildAutomaton(sample);
+        return;
+    }
     fingerprint_ = std::min<size_t>(kMaxFingerprint, shortest_);
     const RunCounts counts(sample, fingerprint_);
     for (Literal& literal : literals_) literal.offset = RarestWindow(literal.text, fingerprint_, counts);
+    if (WorstCandidateCost() > kMostCandidateCost) {
+        BuildAutomaton(sample);
+        return;
+    }
+
     std::stable_sort(literals_.begin(), literals_.end(), [this](const Literal& a, const Literal& b) {
         return a.text.compare(a.offset, fingerprint_, b.text, b.offset, fingerprint_) < 0;
     });
-
+    for (Literal& literal : literals_) {
+        const size_t words = (literal.text.size() + 7) / 8;
+        literal.padded.assign(literal.text).resize(8 * words, '\0');
+        literal.mask.assign(literal.text.size(), '\xFF');
+        literal.mask.resize(8 * words, '\0');
+    }
     AssignBuckets(counts);
     IndexFingerprints();
     usedBuckets_ = BucketsWithNews(0);
     for (Literal& literal : literals_) literal.wantedAfter = BucketsWithNews(literal.tags);
-    findLineEnd_ = ChooseLineEndFinder(widest);
     scan_ = ChooseScan(widest);
     scanLines_ = ChooseLinesScan(widest);
 }
+
+bool LiteralScanner::SameFingerprint(const Literal& a, const Literal& b) const {
+    return a.text.compare(a.offset, fingerprint_, b.text, b.offset, fingerprint_) == 0;
+}
+
+// A candidate place is compared with every literal of its fingerprint, each
+// in full at worst, 8 bytes a step, and a step more each for finding it.
+size_t LiteralScanner::WorstCandidateCost() const {
+    std::vector<std::pair<uint32_t, size_t>> costs;  // by fingerprint
+    costs.reserve(literals_.size());
+    for (const Literal& literal : literals_) {
+        char bytes[4] = {};
+        std::memcpy(bytes, literal.text.data() + literal.offset, fingerprint_);
+        uint32_t print;
+        std::memcpy(&print, bytes, 4);
+        costs.emplace_back(print, 1 + (literal.text.size() + 7) / 8);
+    }
+    std::sort(costs.begin(), costs.end());
+    size_t worst = 0;
+    size_t cost = 0;
+    for (size_t i = 0; i < costs.size(); ++i) {
+        cost = (i > 0 && costs[i].first == costs[i - 1].first ? cost : 0) + costs[i].second;
+        worst = std::max(worst, cost);
+    }
+    return worst;
+}
+
+// The automaton takes over the literals: their copies here are let go.
+void LiteralScanner::BuildAutomaton(std::string_view sample) {
+    std::vector<LiteralAutomaton::Entry> entries;
+    entries.reserve(literals_.size());
+    for (const Literal& literal : literals_) entries.push_back({literal.text, literal.tags});
+    automaton_.Build(std::move(entries), sample);
+    std::vector<Literal>().swap(literals_);
+    usesAutomaton_ = true;
+    scan_ = &LiteralScanner::ScanAutomaton;
+    scanLines_ = &LiteralScanner::CutThenScanLines;
+}
+
+uint32_t LiteralScanner::ScanAutomaton(const char* text, size_t size) const { return automaton_.Scan(text, size); }
 
 void LiteralScanner::IndexFingerprints() {
     const unsigned char ones[4] = {0xFF, 0xFF, 0xFF, 0xFF};
@@ -199,9 +251,7 @@ void LiteralScanner::IndexFingerprints() {
         char bytes[4] = {};
         std::memcpy(bytes, literal.text.data() + literal.offset, fingerprint_);
         Fingerprint entry{FingerprintKey(bytes), static_cast<uint32_t>(first), 0};
-        while (first < literals_.size() && literals_[first].text.compare(literals_[first].offset, fingerprint_,
-                                                                         literal.text, literal.offset,
-                                                                         fingerprint_) == 0) {
+        while (first < literals_.size() && SameFingerprint(literals_[first], literal)) {
             ++entry.count;
             ++first;
         }
@@ -212,6 +262,7 @@ void LiteralScanner::IndexFingerprints() {
 }
 
 uint32_t LiteralScanner::ScanPortable(const char* text, size_t size) const {
+    if (usesAutomaton_) return ScanAutomaton(text, size);
     if (literals_.empty() || size < shortest_) return 0;
     uint32_t tags = 0;
     unsigned wanted = usedBuckets_;

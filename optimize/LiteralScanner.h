@@ -10,6 +10,13 @@
 // literals), in 16-byte blocks with SSSE3 or 32-byte blocks with AVX2 where
 // the processor has them, byte by byte otherwise; a candidate is compared
 // whole with the literals whose fingerprint its bytes are.
+//
+// A candidate's cost grows with the literals that share its fingerprint and
+// their length, and a text may be made of candidates: a list whose candidates
+// could cost more than a few dozen steps (a literal of hundreds of bytes, or
+// a long list with a one-byte literal, whose fingerprints are then all one
+// byte) is looked for with a LiteralAutomaton instead, which takes at most two
+// steps a byte whatever the list and the text.
 #pragma once
 
 #include <array>
@@ -19,6 +26,7 @@
 #include <vector>
 
 #include "optimize/LineEnds.h"
+#include "optimize/LiteralAutomaton.h"
 
 class RunCounts;
 
@@ -30,13 +38,21 @@ public:
     static constexpr size_t kReadSlack = 40;
 
 
+    // How the literals are looked for: `Chosen` takes the fingerprints
+    // unless their candidates could cost too much; the tests ask for the
+    // automaton whatever the list.
+    enum class Search { Chosen, Automaton };
+
     // An empty literal never matches and is not added. Build before
     // scanning; a sample of the text to come (the first part of a trace)
     // lets it look for what is rare there.
     void Add(std::string_view literal, uint32_t tags);
     // `widest`: the widest blocks the scans may use, where the processor has
     // them (the tests choose each in turn).
-    void Build(std::string_view sample = {}, BlockWidth widest = BlockWidth::Wide);
+    void Build(std::string_view sample = {}, BlockWidth widest = BlockWidth::Wide, Search search = Search::Chosen);
+
+    // Whether Build chose the automaton.
+    bool UsesAutomaton() const { return usesAutomaton_; }
 
     // The OR of the tags of the literals that occur in [text, text + size).
     // The kReadSlack bytes after the text must be readable.
@@ -75,6 +91,9 @@ public:
 private:
     static constexpr int kBuckets = 8;
     static constexpr int kMaxFingerprint = 3;
+    // The most a candidate place may cost the fingerprint scan (its steps,
+    // WorstCandidateCost): beyond it the automaton is used.
+    static constexpr size_t kMostCandidateCost = 32;
 
     struct Literal {
         std::string text;
@@ -86,6 +105,10 @@ private:
     };
     static bool SameAsLiteral(const char* at, const Literal& literal);
 
+    bool SameFingerprint(const Literal& a, const Literal& b) const;
+    size_t WorstCandidateCost() const;
+    void BuildAutomaton(std::string_view sample);
+    uint32_t ScanAutomaton(const char* text, size_t size) const;
     void AssignBuckets(const RunCounts& counts);
     void IndexFingerprints();
     uint32_t FingerprintKey(const char* at) const;
@@ -132,4 +155,6 @@ private:
     LinesScanFunction scanLines_ = &LiteralScanner::CutThenScanLines;
     LineEndFinder findLineEnd_ = ChooseLineEndFinder();  // for CutThenScanLines
     mutable std::string copy_;
+    LiteralAutomaton automaton_;  // when the fingerprints could cost too much
+    bool usesAutomaton_ = false;
 };
