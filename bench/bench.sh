@@ -13,6 +13,8 @@
 #   BENCH_FANOUT     callees and tables per business function (generator
 #                    default; 0: a dense call graph)
 #   BENCH_NO_BUILD   1: take the programs as they are, do not run cmake
+#   BENCH_LIST       N: also time the pass with a list of N patterns taken from
+#                    the trace's lines, alone and with the one-letter pattern Q
 #   TMPDIR           where the temporary folder goes (default /tmp)
 set -euo pipefail
 
@@ -147,16 +149,45 @@ if command -v rg >/dev/null; then
     bash -c 'exec rg -F -v -f "$1" "$2" > "$3"' _ "$grep_patterns" "$trace" "$work/out/rg.out"
 fi
 
+# A large list (BENCH_LIST=N): N distinct pieces (10 to 40 bytes) of the
+# messages of distinct lines of the trace, as a user might collect them; then
+# the same with Q, a one-letter pattern, at its end.
+if [ -n "${BENCH_LIST:-}" ]; then
+  [[ $BENCH_LIST =~ ^[1-9][0-9]*$ ]] || die "BENCH_LIST must be a whole number above 0"
+  large=$work/large.txt
+  LC_ALL=C awk -v want="$BENCH_LIST" -v seed="$seed" '
+    BEGIN { srand(seed) }
+    { sub(/\r$/, "") }
+    seen[$0]++ { next }
+    {
+      n = split($0, field, "\t"); message = field[n]
+      if (length(message) < 10) next
+      size = 10 + int(rand() * ((length(message) < 40 ? length(message) : 40) - 9))
+      piece = substr(message, 1 + int(rand() * (length(message) - size + 1)), size)
+      if (piece in taken) next
+      taken[piece] = 1; printf "%s\r\n", piece
+      if (++count == want) exit
+    }' "$trace" > "$large"
+  listed=$(wc -l < "$large")
+  bench "sifteron, $listed patterns" 0 \
+    "$sifteron optimize $trace -o $work/out/res_jdedebug.log --patterns $large" \
+    "$sifteron" optimize "$trace" -o "$work/out/res_jdedebug.log" --patterns "$large"
+  printf 'Q\r\n' >> "$large"
+  bench "sifteron, $listed + Q" 0 \
+    "$sifteron optimize $trace -o $work/out/res_jdedebug.log --patterns $large" \
+    "$sifteron" optimize "$trace" -o "$work/out/res_jdedebug.log" --patterns "$large"
+fi
+
 echo
 echo "Trace: $bytes bytes ($(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB), $lines lines; median of $runs runs each"
-printf '%-18s %10s %10s %10s %15s\n' command "median s" "MB/s" "peak MiB" "sifteron/this"
+printf '%-22s %10s %10s %10s %15s\n' command "median s" "MB/s" "peak MiB" "sifteron/this"
 sifteron_median=${medians[0]}
 for i in "${!names[@]}"; do
   awk -v name="${names[$i]}" -v t="${medians[$i]}" -v kib="${peaks[$i]}" \
       -v bytes="$bytes" -v s="$sifteron_median" 'BEGIN {
     rate = (t > 0) ? sprintf("%.1f", bytes / 1e6 / t) : "-"
     ratio = (t > 0) ? sprintf("%.2f", s / t) : "-"
-    printf "%-18s %10.3f %10s %10.1f %15s\n", name, t, rate, kib / 1024, ratio }'
+    printf "%-22s %10.3f %10s %10.1f %15s\n", name, t, rate, kib / 1024, ratio }'
 done
 # Scaling (BENCH_SCALING=1): the same pass on traces of other sizes, and on
 # traces with 100,000 distinct function and table names or with one single

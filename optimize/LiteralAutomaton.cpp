@@ -170,6 +170,10 @@ void LiteralAutomaton::NumberRowsFirst(const std::vector<uint32_t>& byLength, st
         if (seen > 0 || place < rowCount_) ranks.push_back((uint64_t{~seen} << 32) | place);
     }
     std::partial_sort(ranks.begin(), ranks.begin() + rowCount_, ranks.end());
+    // The rows in the order of byLength, so that a row's failure link, when
+    // it has a row, has it before it.
+    std::sort(ranks.begin(), ranks.begin() + rowCount_,
+              [](uint64_t a, uint64_t b) { return static_cast<uint32_t>(a) < static_cast<uint32_t>(b); });
 
     std::vector<uint32_t> newNumber(states_.size(), UINT32_MAX);
     for (uint32_t row = 0; row < rowCount_; ++row) newNumber[byLength[static_cast<uint32_t>(ranks[row])]] = row;
@@ -192,12 +196,12 @@ void LiteralAutomaton::MarkTagged() {
     for (uint32_t& target : edgeTargets_) mark(target);
 }
 
-// Made with the links alone, then used from the next scan on.
+// Each row is made with the rows before it: a miss goes on from there.
 void LiteralAutomaton::MakeRows() {
     const uint32_t count = rowCount_;
-    rowCount_ = 0;
     rows_.assign(256 * size_t{count}, kRoot);
     for (uint32_t row = 0; row < count; ++row) {
+        rowCount_ = row;
         for (unsigned byte = 0; byte < 256; ++byte) {
             rows_[256 * size_t{row} + byte] = Next(row, static_cast<unsigned char>(byte));
         }

@@ -25,19 +25,20 @@ std::ostream& operator<<(std::ostream& out, const Cut& c) {
 
 // Literals for the cutter's scanner: some in the cases' lines, some long
 // enough to run across a window's end.
-LiteralScanner TestScanner(BlockWidth widest) {
+LiteralScanner TestScanner(BlockWidth widest, LiteralScanner::Search search) {
     LiteralScanner scanner;
     scanner.Add("b", 1);
     scanner.Add("xxxxxxxxxxxxxxxxxxxxy", 2);
     scanner.Add(" cd", 4);
     scanner.Add("hidden", 8);
-    scanner.Build({}, widest);
+    scanner.Build({}, widest, search);
     return scanner;
 }
 
 // The ways a line can be cut: with each width of block, without a scanner
-// (the line-end search alone) and with one (lines cut in batches as they are
-// scanned; the lines a batch cannot take are cut alone).
+// (the line-end search alone) and with one, by fingerprints or by the
+// automaton (lines cut in batches as they are scanned; the lines a batch
+// cannot take are cut alone).
 struct CutterSetup {
     BlockWidth widest;
     std::optional<LiteralScanner> scanner;
@@ -48,7 +49,8 @@ const std::vector<CutterSetup>& AllSetups() {
         std::vector<CutterSetup> all;
         for (const BlockWidth widest : kAllBlockWidths) {
             all.push_back({widest, std::nullopt});
-            all.push_back({widest, TestScanner(widest)});
+            all.push_back({widest, TestScanner(widest, LiteralScanner::Search::Chosen)});
+            all.push_back({widest, TestScanner(widest, LiteralScanner::Search::Automaton)});
         }
         return all;
     }();
@@ -56,7 +58,9 @@ const std::vector<CutterSetup>& AllSetups() {
 }
 
 std::string Describe(const CutterSetup& setup) {
-    return "widest " + std::to_string(static_cast<int>(setup.widest)) + (setup.scanner ? ", scanner" : "");
+    std::string scanner;
+    if (setup.scanner) scanner = setup.scanner->UsesAutomaton() ? ", automaton" : ", scanner";
+    return "widest " + std::to_string(static_cast<int>(setup.widest)) + scanner;
 }
 
 // With a scanner each line must also carry what a scan of its text finds.

@@ -5,8 +5,12 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "analysis/AnalyzerClasses.h"
+#include "optimize/Patterns.h"
+#include "optimize/TraceGrammar.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -24,11 +28,30 @@ uint32_t Naive(const std::vector<Tagged>& literals, const std::string& line) {
     return tags;
 }
 
-LiteralScanner Make(const std::vector<Tagged>& literals, BlockWidth widest = BlockWidth::Wide) {
+using Search = LiteralScanner::Search;
+
+// The scanner as the list chooses it, and the automaton whatever the list.
+constexpr Search kAllSearches[] = {Search::Chosen, Search::Automaton};
+
+LiteralScanner Make(const std::vector<Tagged>& literals, BlockWidth widest = BlockWidth::Wide,
+                    Search search = Search::Chosen, std::string_view sample = {}) {
     LiteralScanner scanner;
     for (const Tagged& literal : literals) scanner.Add(literal.text, literal.tag);
-    scanner.Build({}, widest);
+    scanner.Build(sample, widest, search);
     return scanner;
+}
+
+// Each search with each width of block.
+std::vector<std::pair<Search, BlockWidth>> AllScans() {
+    std::vector<std::pair<Search, BlockWidth>> all;
+    for (const Search search : kAllSearches) {
+        for (const BlockWidth widest : kAllBlockWidths) all.emplace_back(search, widest);
+    }
+    return all;
+}
+
+std::string Describe(BlockWidth widest, Search search) {
+    return "widest " + std::to_string(static_cast<int>(widest)) + (search == Search::Automaton ? ", automaton" : "");
 }
 
 std::string RandomText(std::mt19937& random, size_t length, const std::string& letters) {
@@ -37,15 +60,17 @@ std::string RandomText(std::mt19937& random, size_t length, const std::string& l
     return text;
 }
 
-// Every way of scanning must agree with a plain search for each literal.
+// Every way of scanning must agree with a plain search for each literal. The
+// automaton studies the line itself as its sample, where its rows go.
 void ExpectAllAgree(const std::vector<Tagged>& literals, const std::string& line) {
-    for (const BlockWidth widest : kAllBlockWidths) {
-        const LiteralScanner scanner = Make(literals, widest);
-        std::string padded = line + std::string(LiteralScanner::kReadSlack, '\xff');
-        const uint32_t expected = Naive(literals, line);
-        EXPECT_EQ(scanner.Scan(padded.data(), line.size()), expected) << line;
-        EXPECT_EQ(scanner.ScanPortable(padded.data(), line.size()), expected) << line;
-        EXPECT_EQ(scanner.ScanCopy(line), expected) << line;
+    const uint32_t expected = Naive(literals, line);
+    const std::string padded = line + std::string(LiteralScanner::kReadSlack, '\xff');
+    for (const auto& [search, widest] : AllScans()) {
+        const LiteralScanner scanner =
+            Make(literals, widest, search, search == Search::Automaton ? line : std::string_view());
+        EXPECT_EQ(scanner.Scan(padded.data(), line.size()), expected) << Describe(widest, search) << ": " << line;
+        EXPECT_EQ(scanner.ScanPortable(padded.data(), line.size()), expected) << Describe(widest, search);
+        EXPECT_EQ(scanner.ScanCopy(line), expected) << Describe(widest, search);
     }
 }
 
@@ -89,6 +114,62 @@ TEST(LiteralScanner, ShortAndOverlappingLiteralsOnRandomText) {
         for (int i = 0; i < count; ++i) literals.push_back({randomText(1 + random() % 5), 1u << (i % 30)});
         for (int i = 0; i < 40; ++i) ExpectAllAgree(literals, randomText(random() % 70));
     }
+}
+
+// Lists the automaton takes: more states than it keeps rows for, with more
+// children than it reads through one by one, and literals of hundreds of
+// bytes in a long run of their byte.
+TEST(LiteralScanner, LongListsAndLongLiteralsOnRandomText) {
+    std::mt19937 random(7);
+    const std::string alphabet = "abcdefghijAB *";
+    std::vector<Tagged> many;
+    for (int i = 0; i < 400; ++i) many.push_back({RandomText(random, 1 + random() % 12, alphabet), 1u << (i % 30)});
+    const std::vector<Tagged> longOnes{{std::string(300, 'a'), 1}, {std::string(299, 'a') + "b", 2}, {"ba", 4}};
+    for (int i = 0; i < 20; ++i) {
+        ExpectAllAgree(many, RandomText(random, random() % 300, alphabet));
+        ExpectAllAgree(longOnes, RandomText(random, random() % 20, "ab") + std::string(280 + random() % 40, 'a') +
+                                     RandomText(random, random() % 20, "ab"));
+    }
+}
+
+// A list whose fingerprint candidates could cost without bound (a text may be
+// made of places that look like one of them) is looked for by the automaton;
+// the pass's markers and the installed list keep the fingerprints. The
+// automaton finds the long literal in a line twice its length all the same.
+TEST(LiteralScanner, ListsWhoseCandidatesCouldCostWithoutBoundTakeTheAutomaton) {
+    std::vector<Tagged> installed{{std::string(kCallMarker), 1},    {std::string(kReturnMarker), 1},
+                                  {std::string(kSqlSelectMarker), 1}, {std::string(kFetchedMarker), 1},
+                                  {std::string(kNoMoreDataMarker), 1}, {std::string(kDumpFrameMarker), 1},
+                                  {std::string(kDumpStartMarker), 1}};
+    const std::string installedFile = ReadFileBytes(SIFTERON_INSTALLED_PATTERNS);
+    for (const std::string& pattern : ParsePatternList(installedFile)) installed.push_back({pattern, 2});
+    ASSERT_GT(installed.size(), 10u);
+
+    std::vector<Tagged> tenThousand;
+    for (int i = 0; i < 10000; ++i) tenThousand.push_back({"Opening table F" + std::to_string(4100 + i) + " (index 1)", 1});
+    std::vector<Tagged> tenThousandAndQ = tenThousand;
+    tenThousandAndQ.push_back({"Q", 2});
+    const std::string longRun(200000, 'a');
+    struct Case {
+        const char* name;
+        std::vector<Tagged> literals;
+        bool automaton;
+    } cases[] = {
+        {"the markers and the installed list", installed, false},
+        {"a literal of 200 bytes", {{std::string(200, 'x'), 1}}, false},
+        {"a literal of 300 bytes", {{std::string(300, 'x'), 1}}, true},
+        {"a literal of 200,000 equal bytes", {{longRun, 1}}, true},
+        {"10,000 literals and one of one byte", tenThousandAndQ, true},
+    };
+    for (const Case& c : cases) {
+        for (const std::string_view sample : {std::string_view(), std::string_view(installedFile)}) {
+            EXPECT_EQ(Make(c.literals, BlockWidth::Wide, Search::Chosen, sample).UsesAutomaton(), c.automaton) << c.name;
+        }
+    }
+
+    const LiteralScanner scanner = Make({{longRun, 1}, {"b", 2}});
+    EXPECT_EQ(scanner.ScanCopy(longRun.substr(1) + "b" + longRun), 3u);
+    EXPECT_EQ(scanner.ScanCopy(longRun.substr(1) + "b" + longRun.substr(1)), 2u);
 }
 
 using ScannedLine = LiteralScanner::ScannedLine;
@@ -144,8 +225,8 @@ TEST(LiteralScanner, ScanLinesCutsAndScansAsTheRulesSay) {
         const int count = 1 + static_cast<int>(random() % 12);
         const std::string letters = round % 4 == 3 ? alphabet : "abcAB *-\t";
         for (int i = 0; i < count; ++i) literals.push_back({randomText(1 + random() % 6, letters), 1u << (i % 30)});
-        for (const BlockWidth widest : kAllBlockWidths) {
-            const LiteralScanner scanner = Make(literals, widest);
+        for (const auto& [search, widest] : AllScans()) {
+            const LiteralScanner scanner = Make(literals, widest, search);
             for (int i = 0; i < 30; ++i) {
                 std::string text;
                 while (text.size() < 200) text += randomText(random() % 70, "abcAB *-\t") + randomText(random() % 4, alphabet);
@@ -154,7 +235,8 @@ TEST(LiteralScanner, ScanLinesCutsAndScansAsTheRulesSay) {
                 std::string padded = text + std::string(LiteralScanner::kReadSlack, '\n');
                 std::vector<ScannedLine> lines(most);
                 lines.resize(scanner.ScanLines(padded.data(), available, lines.data(), most));
-                EXPECT_EQ(Show(lines), Show(ExpectedLines(literals, text, available, most))) << text.substr(0, available);
+                EXPECT_EQ(Show(lines), Show(ExpectedLines(literals, text, available, most)))
+                    << Describe(widest, search) << ": " << text.substr(0, available);
             }
         }
     }

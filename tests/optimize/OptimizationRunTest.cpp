@@ -85,6 +85,26 @@ TEST_F(RunFixture, IrrelevantLinesAreDroppedCaseSensitively) {
     EXPECT_EQ(Output(), "a\r\nb\r\n");
 }
 
+// A long list with a one-byte pattern, whose fingerprints could cost without
+// bound, is looked for another way: the lines dropped are the same, the
+// markers are found as before, and a rewritten dump start line is tested
+// again.
+TEST_F(RunFixture, ALongListWithAOneBytePatternDropsWhatItContains) {
+    std::string list = "Q\r\n";
+    for (int i = 0; i < 300; ++i) list += "Opening table F" + std::to_string(4100 + 7 * i) + "\r\n";
+    WriteFileBytes(patterns, list);
+    options.ExcludeDumping = true;
+    options.ExcludeModule = false;
+    const std::string frame(82, '*');
+    const std::string block = frame + "\r\n*** Start dumping data structure for business function B1 ";
+    Run("Opening table F4107 (index 1)\r\nOpening table F4108\r\nQuery\r\nbefore\r\n" + block + "Q\r\n" + frame +
+        "\r\n" + frame + "\r\n" + frame + "\r\n" + block + "x\r\n" + frame + "\r\n" + frame + "\r\n" + frame +
+        "\r\nafter\r\n");
+    EXPECT_EQ(Output(),
+              "Opening table F4108\r\nbefore\r\n*** Suppressed dumping data structure for business function B1 "
+              "x\r\nafter\r\n");
+}
+
 TEST_F(RunFixture, MissingPatternListCreatesNothing) {
     environment.patternFiles = {dir.Path("none.txt"), dir.Path("nothing.txt")};
     WriteFileBytes(output, "earlier results");
