@@ -56,9 +56,9 @@ void LiteralAutomaton::Build(std::vector<Entry> literals, std::string_view sampl
     rows_.clear();
     rowCount_ = 0;
     MakeTrie(literals);
-    NumberRowsFirst(LinkFailures(), sample);
+    const uint32_t rows = NumberRowsFirst(LinkFailures(), sample);
     MarkTagged();
-    MakeRows();
+    MakeRows(rows);
 }
 
 // Depth first: each state is made with the range of sorted literals that
@@ -96,7 +96,9 @@ void LiteralAutomaton::MakeTrie(const std::vector<Entry>& sorted) {
         pending.pop_back();
         const auto state = static_cast<uint32_t>(states_.size());
         states_.emplace_back();
-        if (item.depth > 0) (item.fromEdge == kNoEdge ? states_[item.parent].next : edgeTargets_[item.fromEdge]) = state;
+        if (item.depth > 0) {
+            (item.fromEdge == kNoEdge ? states_[item.parent].next : edgeTargets_[item.fromEdge]) = state;
+        }
 
         size_t first = item.first;
         if (first < item.last && sorted[first].text.size() == item.depth) states_[state].tags |= sorted[first++].tags;
@@ -153,7 +155,8 @@ std::vector<uint32_t> LiteralAutomaton::LinkFailures() {
 
 // The states the sample visits most take the rows, the shorter texts first
 // among equals (all of them when there is no sample), the root first of all.
-void LiteralAutomaton::NumberRowsFirst(const std::vector<uint32_t>& byLength, std::string_view sample) {
+// Gives the number of rows.
+uint32_t LiteralAutomaton::NumberRowsFirst(const std::vector<uint32_t>& byLength, std::string_view sample) {
     std::vector<uint32_t> visits(states_.size(), 0);
     uint32_t state = kRoot;
     for (const char byte : sample) {
@@ -161,28 +164,29 @@ void LiteralAutomaton::NumberRowsFirst(const std::vector<uint32_t>& byLength, st
         ++visits[state];
     }
     visits[kRoot] = UINT32_MAX;
-    rowCount_ = static_cast<uint32_t>(std::min<size_t>(kMostRows, states_.size()));
+    const auto rows = static_cast<uint32_t>(std::min<size_t>(kMostRows, states_.size()));
     // Most visits first, then the place in byLength: only the states the
     // sample visited and the first of byLength can be among the first.
     std::vector<uint64_t> ranks;
     for (uint32_t place = 0; place < byLength.size(); ++place) {
         const uint32_t seen = visits[byLength[place]];
-        if (seen > 0 || place < rowCount_) ranks.push_back((uint64_t{~seen} << 32) | place);
+        if (seen > 0 || place < rows) ranks.push_back((uint64_t{~seen} << 32) | place);
     }
-    std::partial_sort(ranks.begin(), ranks.begin() + rowCount_, ranks.end());
+    std::partial_sort(ranks.begin(), ranks.begin() + rows, ranks.end());
     // The rows in the order of byLength, so that a row's failure link, when
     // it has a row, has it before it.
-    std::sort(ranks.begin(), ranks.begin() + rowCount_,
+    std::sort(ranks.begin(), ranks.begin() + rows,
               [](uint64_t a, uint64_t b) { return static_cast<uint32_t>(a) < static_cast<uint32_t>(b); });
 
     std::vector<uint32_t> newNumber(states_.size(), UINT32_MAX);
-    for (uint32_t row = 0; row < rowCount_; ++row) newNumber[byLength[static_cast<uint32_t>(ranks[row])]] = row;
+    for (uint32_t row = 0; row < rows; ++row) newNumber[byLength[static_cast<uint32_t>(ranks[row])]] = row;
     // The others keep their order, depth first.
-    uint32_t numbered = rowCount_;
+    uint32_t numbered = rows;
     for (uint32_t& number : newNumber) {
         if (number == UINT32_MAX) number = numbered++;
     }
     Renumber(newNumber);
+    return rows;
 }
 
 // Every way to a state other than a failure link says whether it has tags.
@@ -197,8 +201,7 @@ void LiteralAutomaton::MarkTagged() {
 }
 
 // Each row is made with the rows before it: a miss goes on from there.
-void LiteralAutomaton::MakeRows() {
-    const uint32_t count = rowCount_;
+void LiteralAutomaton::MakeRows(uint32_t count) {
     rows_.assign(256 * size_t{count}, kRoot);
     for (uint32_t row = 0; row < count; ++row) {
         rowCount_ = row;

@@ -14,6 +14,8 @@
 // the text visits most (the root always) are numbered first and have a row
 // of their next state for every byte, failure links followed already: a
 // step from them is one lookup.
+//
+// States are numbered in 31 bits: the literals hold less than 2 GiB in all.
 #pragma once
 
 #include <cstddef>
@@ -33,8 +35,6 @@ public:
 
     // The OR of the tags of the literals that occur in [text, text + size).
     uint32_t Scan(const char* text, size_t size) const;
-
-    size_t StateCount() const { return states_.size(); }
 
 private:
     static constexpr uint32_t kRoot = 0;
@@ -60,10 +60,10 @@ private:
     void MakeTrie(const std::vector<Entry>& sorted);
     // The states, shorter texts first.
     std::vector<uint32_t> LinkFailures();
-    void NumberRowsFirst(const std::vector<uint32_t>& byLength, std::string_view sample);
+    uint32_t NumberRowsFirst(const std::vector<uint32_t>& byLength, std::string_view sample);
     void Renumber(const std::vector<uint32_t>& newNumber);
     void MarkTagged();
-    void MakeRows();
+    void MakeRows(uint32_t count);
 
     std::vector<State> states_;
     // The children of the states with more than one: the bytes in order, and

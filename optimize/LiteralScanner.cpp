@@ -182,7 +182,7 @@ void LiteralScanner::Build(std::string_view sample, BlockWidth widest, Search se
     std::stable_sort(literals_.begin(), literals_.end(), [this](const Literal& a, const Literal& b) {
         return a.text.compare(a.offset, fingerprint_, b.text, b.offset, fingerprint_) < 0;
     });
-    for (Literal& literal : literals_) {
+    for (Literal& literal : literals_) {  // compared 8 bytes a step (SameAsLiteral)
         const size_t words = (literal.text.size() + 7) / 8;
         literal.padded.assign(literal.text).resize(8 * words, '\0');
         literal.mask.assign(literal.text.size(), '\xFF');

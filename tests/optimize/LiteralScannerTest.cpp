@@ -145,10 +145,10 @@ TEST(LiteralScanner, ListsWhoseCandidatesCouldCostWithoutBoundTakeTheAutomaton) 
     for (const std::string& pattern : ParsePatternList(installedFile)) installed.push_back({pattern, 2});
     ASSERT_GT(installed.size(), 10u);
 
-    std::vector<Tagged> tenThousand;
-    for (int i = 0; i < 10000; ++i) tenThousand.push_back({"Opening table F" + std::to_string(4100 + i) + " (index 1)", 1});
-    std::vector<Tagged> tenThousandAndQ = tenThousand;
-    tenThousandAndQ.push_back({"Q", 2});
+    std::vector<Tagged> tenThousandAndQ{{"Q", 2}};
+    for (int i = 0; i < 10000; ++i) {
+        tenThousandAndQ.push_back({"Opening table F" + std::to_string(4100 + i) + " (index 1)", 1});
+    }
     const std::string longRun(200000, 'a');
     struct Case {
         const char* name;
@@ -163,7 +163,8 @@ TEST(LiteralScanner, ListsWhoseCandidatesCouldCostWithoutBoundTakeTheAutomaton) 
     };
     for (const Case& c : cases) {
         for (const std::string_view sample : {std::string_view(), std::string_view(installedFile)}) {
-            EXPECT_EQ(Make(c.literals, BlockWidth::Wide, Search::Chosen, sample).UsesAutomaton(), c.automaton) << c.name;
+            const LiteralScanner scanner = Make(c.literals, BlockWidth::Wide, Search::Chosen, sample);
+            EXPECT_EQ(scanner.UsesAutomaton(), c.automaton) << c.name;
         }
     }
 
