@@ -153,9 +153,8 @@ std::vector<uint32_t> LiteralAutomaton::LinkFailures() {
     return order;
 }
 
-// The states the sample visits most take the rows, the shorter texts first
-// among equals (all of them when there is no sample), the root first of all.
-// Gives the number of rows.
+// The root and the states the sample visits most take the rows, the shorter
+// texts first among equals. Gives the number of rows.
 uint32_t LiteralAutomaton::NumberRowsFirst(const std::vector<uint32_t>& byLength, std::string_view sample) {
     std::vector<uint32_t> visits(states_.size(), 0);
     uint32_t state = kRoot;
@@ -164,15 +163,14 @@ uint32_t LiteralAutomaton::NumberRowsFirst(const std::vector<uint32_t>& byLength
         ++visits[state];
     }
     visits[kRoot] = UINT32_MAX;
-    const auto rows = static_cast<uint32_t>(std::min<size_t>(kMostRows, states_.size()));
-    // Most visits first, then the place in byLength: only the states the
-    // sample visited and the first of byLength can be among the first.
+    // Most visits first, then the place in byLength.
     std::vector<uint64_t> ranks;
     for (uint32_t place = 0; place < byLength.size(); ++place) {
         const uint32_t seen = visits[byLength[place]];
-        if (seen > 0 || place < rows) ranks.push_back((uint64_t{~seen} << 32) | place);
+        if (seen > 0) ranks.push_back((uint64_t{~seen} << 32) | place);
     }
-    std::partial_sort(ranks.begin(), ranks.begin() + rows, ranks.end());
+    const auto rows = static_cast<uint32_t>(std::min<size_t>(kMostRows, ranks.size()));
+    if (rows < ranks.size()) std::nth_element(ranks.begin(), ranks.begin() + rows, ranks.end());
     // The rows in the order of byLength, so that a row's failure link, when
     // it has a row, has it before it.
     std::sort(ranks.begin(), ranks.begin() + rows,
@@ -200,13 +198,26 @@ void LiteralAutomaton::MarkTagged() {
     for (uint32_t& target : edgeTargets_) mark(target);
 }
 
-// Each row is made with the rows before it: a miss goes on from there.
+// Each row is made with the rows before it: a state whose failure link has
+// a row takes that row and puts its own children in; for another, a miss
+// goes on from the rows made so far.
 void LiteralAutomaton::MakeRows(uint32_t count) {
     rows_.assign(256 * size_t{count}, kRoot);
     for (uint32_t row = 0; row < count; ++row) {
         rowCount_ = row;
-        for (unsigned byte = 0; byte < 256; ++byte) {
-            rows_[256 * size_t{row} + byte] = Next(row, static_cast<unsigned char>(byte));
+        uint32_t* made = rows_.data() + 256 * size_t{row};
+        const State& state = states_[row];
+        if (row == kRoot || state.fail >= row) {
+            for (unsigned byte = 0; byte < 256; ++byte) made[byte] = Next(row, static_cast<unsigned char>(byte));
+            continue;
+        }
+        std::copy_n(rows_.data() + 256 * size_t{state.fail}, 256, made);
+        if (state.children == 1) {
+            made[state.byte] = state.next;
+        } else {
+            for (uint32_t edge = state.next; edge < state.next + state.children; ++edge) {
+                made[edgeBytes_[edge]] = edgeTargets_[edge];
+            }
         }
     }
     rowCount_ = count;

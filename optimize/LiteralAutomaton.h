@@ -10,10 +10,10 @@
 //
 // Most states have one child, kept in the state itself, and the states are
 // numbered depth first, so that a scan that follows a literal byte by byte
-// reads them one after the other in memory. The states a scan of a sample of
-// the text visits most (the root always) are numbered first and have a row
-// of their next state for every byte, failure links followed already: a
-// step from them is one lookup.
+// reads them one after the other in memory. The root and the states a scan of
+// a sample of the text visits most are numbered first and have a row of
+// their next state for every byte, failure links followed already: a step
+// from them is one lookup.
 //
 // States are numbered in 31 bits: the literals hold less than 2 GiB in all.
 #pragma once

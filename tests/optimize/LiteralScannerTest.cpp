@@ -130,6 +130,13 @@ TEST(LiteralScanner, LongListsAndLongLiteralsOnRandomText) {
         ExpectAllAgree(longOnes, RandomText(random, random() % 20, "ab") + std::string(280 + random() % 40, 'a') +
                                      RandomText(random, random() % 20, "ab"));
     }
+    // A line, and sample, that visits more states than take rows: each
+    // literal but its last byte, and a random byte instead.
+    std::string nearly;
+    for (const Tagged& literal : many) {
+        nearly += literal.text.substr(0, literal.text.size() - 1) + RandomText(random, 1, alphabet) + '|';
+    }
+    ExpectAllAgree(many, nearly);
 }
 
 // A list whose fingerprint candidates could cost without bound (a text may be
