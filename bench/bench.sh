@@ -180,14 +180,14 @@ fi
 
 echo
 echo "Trace: $bytes bytes ($(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB), $lines lines; median of $runs runs each"
-printf '%-22s %10s %10s %10s %15s\n' command "median s" "MB/s" "peak MiB" "sifteron/this"
+printf '%-26s %10s %10s %10s %15s\n' command "median s" "MB/s" "peak MiB" "sifteron/this"
 sifteron_median=${medians[0]}
 for i in "${!names[@]}"; do
   awk -v name="${names[$i]}" -v t="${medians[$i]}" -v kib="${peaks[$i]}" \
       -v bytes="$bytes" -v s="$sifteron_median" 'BEGIN {
     rate = (t > 0) ? sprintf("%.1f", bytes / 1e6 / t) : "-"
     ratio = (t > 0) ? sprintf("%.2f", s / t) : "-"
-    printf "%-22s %10.3f %10s %10.1f %15s\n", name, t, rate, kib / 1024, ratio }'
+    printf "%-26s %10.3f %10s %10.1f %15s\n", name, t, rate, kib / 1024, ratio }'
 done
 # Scaling (BENCH_SCALING=1): the same pass on traces of other sizes, and on
 # traces with 100,000 distinct function and table names or with one single
