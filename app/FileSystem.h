@@ -40,6 +40,10 @@ std::optional<int64_t> FileSizeOnDisk(const std::string& path);
 // True when a file (not a folder) of that name exists.
 bool FileExists(const std::string& path);
 
+// Copies a file to a name that no file has yet; an existing file there is
+// never overwritten. False when nothing was copied.
+bool CopyFileIfAbsent(const std::string& from, const std::string& to);
+
 // The folder of the running executable, with its trailing separator.
 std::string ExecutableFolder();
 

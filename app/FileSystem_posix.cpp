@@ -134,6 +134,18 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
+bool CopyFileIfAbsent(const std::string& from, const std::string& to) {
+    const std::optional<std::string> bytes = ReadWholeFile(from);
+    if (!bytes) return false;
+    const int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool written = WriteAll(fd, *bytes);
+    if (close(fd) == 0 && written) return true;
+    // Half a copy would pass for the user's own file from then on.
+    unlink(to.c_str());
+    return false;
+}
+
 std::string ReplaceRefusal(const std::string& path) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || MayReplace(path, info)) return {};

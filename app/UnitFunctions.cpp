@@ -9,10 +9,14 @@ std::string SizeText(int64_t bytes) {
     return std::to_string(DivideRoundingToEven(bytes, kMiB)) + " MB";
 }
 
+std::string FolderOfFile(const std::string& path) {
+    const size_t cut = path.find_last_of("\\/:");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
 std::string DefaultOutputName(const std::string& inputName) {
-    const size_t cut = inputName.find_last_of("\\/:");
-    const size_t fileStart = cut == std::string::npos ? 0 : cut + 1;
-    return inputName.substr(0, fileStart) + "res_" + inputName.substr(fileStart);
+    const std::string folder = FolderOfFile(inputName);
+    return folder + "res_" + inputName.substr(folder.size());
 }
 
 int64_t FileSizeOf(const std::string& path) { return FileSizeOnDisk(path).value_or(0); }

@@ -13,8 +13,12 @@ int64_t FileSizeOf(const std::string& path);
 // rounded to the nearest whole number with ties to the even neighbour.
 std::string SizeText(int64_t bytes);
 
+// The folder part of a file name: everything up to and including its last
+// backslash, slash or colon; empty when it has none.
+std::string FolderOfFile(const std::string& path);
+
 // The name the main window offers for the optimized log: the input's folder
-// (everything up to its last backslash, slash or colon) + "res_" + its file name.
+// (FolderOfFile) + "res_" + its file name.
 std::string DefaultOutputName(const std::string& inputName);
 
 // The short version of the program, such as "1.3": on Windows from the

@@ -29,3 +29,8 @@ std::optional<PatternList> LoadPatternList(const std::vector<std::string>& candi
     }
     return std::nullopt;
 }
+
+std::string PatternFileToEdit(const std::string& userFile, const std::string& installedFile) {
+    if (!FileExists(userFile)) CopyFileIfAbsent(installedFile, userFile);
+    return FileExists(userFile) ? userFile : installedFile;
+}

@@ -19,3 +19,9 @@ PatternList ParsePatternList(std::string_view fileText);
 // `loadedFrom` receives the name of the file used.
 std::optional<PatternList> LoadPatternList(const std::vector<std::string>& candidates,
                                            std::string* loadedFrom = nullptr);
+
+// The pattern list the edit button opens. When the user has no list yet, the
+// installed one is copied to the user's place first (a file there is never
+// overwritten); when the user's file still does not exist after that, the
+// installed list itself is opened.
+std::string PatternFileToEdit(const std::string& userFile, const std::string& installedFile);

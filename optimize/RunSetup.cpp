@@ -1,5 +1,7 @@
 #include "optimize/RunSetup.h"
 
+#include <cstdint>
+
 #include "app/FileSystem.h"
 #include "optimize/TraceGrammar.h"
 
@@ -59,7 +61,34 @@ RunPlan PlanRun(const RunFields& fields, const Settings& settings) {
     if (fields.patternsFile) {
         plan.environment.patternFiles = {*fields.patternsFile};
     } else {
-        plan.environment.patternFiles = {IrrelevantFilePath(), ExecutableFolder() + "irrelevant.txt"};
+        plan.environment.patternFiles = {IrrelevantFilePath(), InstalledIrrelevantFilePath()};
     }
     return plan;
 }
+
+int32_t MaxSizeFromField(std::string_view text) {
+    size_t at = text.find_first_not_of(' ');
+    if (at == std::string_view::npos) return 0;
+    const bool negative = text[at] == '-';
+    if (negative || text[at] == '+') ++at;
+    // The field holds at most six characters; more digits than fit are
+    // not a size this field can hold.
+    int64_t value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        value = value * 10 + (text[at] - '0');
+        if (value > INT32_MAX) return 0;
+    }
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
+RunFields RunFieldsFromWindow(const RunFieldTexts& texts) {
+    RunFields fields;
+    fields.input = texts.input;
+    fields.output = texts.output;
+    fields.maxSizeKB = MaxSizeFromField(texts.maxSize);
+    fields.timeFrom = texts.timeFrom;
+    fields.textFrom = texts.textFrom;
+    return fields;
+}
+
+std::string InstalledIrrelevantFilePath() { return ExecutableFolder() + "irrelevant.txt"; }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/SettingsStore.h"
@@ -40,6 +41,23 @@ bool IsRunSettingKey(const std::string& key);
 // key winning. `origin` tells which file was read.
 Settings RunSettings(const std::optional<std::string>& settingsFile, const std::vector<SettingOverride>& overrides,
                      SettingsOrigin* origin = nullptr);
+
+// The texts of the main window's run fields, as they stand.
+struct RunFieldTexts {
+    std::string input;
+    std::string output;
+    std::string maxSize;
+    std::string timeFrom;
+    std::string textFrom;
+};
+
+// The run fields of the main window: the size field's number truncated to a
+// whole number, 0 when the field is empty or holds no number.
+RunFields RunFieldsFromWindow(const RunFieldTexts& texts);
+int32_t MaxSizeFromField(std::string_view text);
+
+// irrelevant.txt beside the program: the list installed with it.
+std::string InstalledIrrelevantFilePath();
 
 // What RunOptimization takes.
 struct RunPlan {

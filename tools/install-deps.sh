@@ -30,6 +30,9 @@ need_root() {
 
 native_pkgs=(build-essential cmake ninja-build googletest libgtest-dev time ripgrep)
 windows_pkgs=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386)
+# The desktop program's tests: a virtual X screen, Wine's own fonts (MS Sans Serif among them) and
+# ImageMagick for the screenshots.
+windows_pkgs+=(fonts-wine xvfb xauth imagemagick)
 # clang's libFuzzer and sanitizer runtimes (and FuzzedDataProvider.h) are only recommended by clang.
 fuzz_pkgs=(clang libclang-rt-14-dev)
 

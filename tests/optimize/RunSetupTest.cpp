@@ -61,4 +61,24 @@ TEST(PlanRun, FieldsAndSettingsMakeTheOptions) {
     EXPECT_EQ(plan.environment.patternFiles, std::vector<std::string>{"mine.txt"});
 }
 
+TEST(RunFieldsFromWindow, TheFieldsAsTypedAndTheSizeTruncated) {
+    const RunFields fields =
+        RunFieldsFromWindow({"\"C:\\my logs\\jdedebug.log\"", "C:\\out\\res.log", "250", "10:00:00", "Start"});
+    EXPECT_EQ(fields.input, "\"C:\\my logs\\jdedebug.log\"") << "PlanRun takes the quotes off";
+    EXPECT_EQ(fields.output, "C:\\out\\res.log");
+    EXPECT_EQ(fields.maxSizeKB, 250);
+    EXPECT_EQ(fields.timeFrom, "10:00:00");
+    EXPECT_EQ(fields.textFrom, "Start");
+    EXPECT_FALSE(fields.patternsFile) << "the user's list, else the installed one";
+
+    const struct {
+        const char* text;
+        int32_t kB;
+    } sizes[] = {
+        {"", 0}, {"0", 0}, {"999999", 999999}, {"12.7", 12}, {"12,9", 12}, {" 42", 42},
+        {"-5", -5}, {"abc", 0}, {"7kB", 7}, {"99999999999", 0},
+    };
+    for (const auto& c : sizes) EXPECT_EQ(MaxSizeFromField(c.text), c.kB) << "'" << c.text << "'";
+}
+
 }  // namespace
