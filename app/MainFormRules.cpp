@@ -74,4 +74,4 @@ std::string HelpPageAddress(const std::string& programFolder, std::string_view a
     return address;
 }
 
-bool MinimiseHidesTaskbarButton(bool trayIconShown) { return trayIconShown; }
+bool HidesTaskbarButton(bool trayIconShown) { return trayIconShown; }

@@ -43,6 +43,6 @@ std::string ProductLineWithVersion(std::string_view line, std::string_view versi
 // an optional anchor: "file:///C:/Program%20Files/Sifteron/help.html#Top".
 std::string HelpPageAddress(const std::string& programFolder, std::string_view anchor = {});
 
-// Minimising hides the taskbar button only while the tray icon is there to
-// bring the window back.
-bool MinimiseHidesTaskbarButton(bool trayIconShown);
+// A window that leaves the screen (minimised or hidden) takes its taskbar
+// button away only while the tray icon is there to bring it back.
+bool HidesTaskbarButton(bool trayIconShown);

@@ -84,7 +84,7 @@ int32_t MaxSizeFromField(std::string_view text) {
 RunFields RunFieldsFromWindow(const RunFieldTexts& texts) {
     RunFields fields;
     fields.input = texts.input;
-    fields.output = texts.output;
+    fields.output = StripQuotes(texts.output);
     fields.maxSizeKB = MaxSizeFromField(texts.maxSize);
     fields.timeFrom = texts.timeFrom;
     fields.textFrom = texts.textFrom;

@@ -51,8 +51,9 @@ struct RunFieldTexts {
     std::string textFrom;
 };
 
-// The run fields of the main window: the size field's number truncated to a
-// whole number, 0 when the field is empty or holds no number.
+// The run fields of the main window: the output without the double quotes
+// the field puts around a picked name with a blank; the size field's number
+// truncated to a whole number, 0 when the field is empty or holds no number.
 RunFields RunFieldsFromWindow(const RunFieldTexts& texts);
 int32_t MaxSizeFromField(std::string_view text);
 

@@ -63,9 +63,9 @@ TEST(PlanRun, FieldsAndSettingsMakeTheOptions) {
 
 TEST(RunFieldsFromWindow, TheFieldsAsTypedAndTheSizeTruncated) {
     const RunFields fields =
-        RunFieldsFromWindow({"\"C:\\my logs\\jdedebug.log\"", "C:\\out\\res.log", "250", "10:00:00", "Start"});
+        RunFieldsFromWindow({"\"C:\\my logs\\jdedebug.log\"", "\"C:\\my out\\res.log\"", "250", "10:00:00", "Start"});
     EXPECT_EQ(fields.input, "\"C:\\my logs\\jdedebug.log\"") << "PlanRun takes the quotes off";
-    EXPECT_EQ(fields.output, "C:\\out\\res.log");
+    EXPECT_EQ(fields.output, "C:\\my out\\res.log") << "a picked name with a blank names that file";
     EXPECT_EQ(fields.maxSizeKB, 250);
     EXPECT_EQ(fields.timeFrom, "10:00:00");
     EXPECT_EQ(fields.textFrom, "Start");
