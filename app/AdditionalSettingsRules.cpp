@@ -1,12 +1,7 @@
 #include "app/AdditionalSettingsRules.h"
 
-AdditionalSettingsStates AdditionalSettingsControlStates(std::string_view funcAddText, bool exportSummaryChecked) {
-    return {!IsBlankText(funcAddText), exportSummaryChecked};
-}
+#include "base/Text.h"
 
-bool IsBlankText(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) > ' ') return false;
-    }
-    return true;
+AdditionalSettingsStates AdditionalSettingsControlStates(std::string_view funcAddText, bool exportSummaryChecked) {
+    return {!TrimBlanks(funcAddText).empty(), exportSummaryChecked};
 }

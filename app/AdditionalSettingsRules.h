@@ -15,6 +15,3 @@ struct AdditionalSettingsStates {
 // The summary's details can be changed only while the summary is exported;
 // disabling them keeps their ticks.
 AdditionalSettingsStates AdditionalSettingsControlStates(std::string_view funcAddText, bool exportSummaryChecked);
-
-// True when the text holds nothing but blanks and control characters.
-bool IsBlankText(std::string_view text);

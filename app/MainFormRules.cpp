@@ -1,7 +1,7 @@
 #include "app/MainFormRules.h"
 
 #include "app/UnitFunctions.h"
-#include "optimize/TraceGrammar.h"
+#include "base/Text.h"
 
 bool OffersOutputNameOnExit(const std::string& inputText, const std::string& outputText,
                             const FileTest& fileExists) {

@@ -31,3 +31,10 @@ std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
     return text;
 }
+
+std::string StripQuotes(std::string_view fileName) {
+    if (fileName.size() <= 2) return std::string(fileName);
+    if (fileName.front() == '"') fileName.remove_prefix(1);
+    if (!fileName.empty() && fileName.back() == '"') fileName.remove_suffix(1);
+    return std::string(fileName);
+}

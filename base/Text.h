@@ -47,3 +47,8 @@ inline size_t FindText(std::string_view text, std::string_view needle, size_t fr
 
 // Removes blanks and control characters (bytes up to 32) at both ends.
 std::string_view TrimBlanks(std::string_view text);
+
+// Removes one leading double quote and then one trailing one from a text of
+// more than 2 characters: a file name as a file-name field shows one with a
+// blank.
+std::string StripQuotes(std::string_view fileName);

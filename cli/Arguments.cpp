@@ -6,6 +6,7 @@
 #include "app/IniFile.h"
 #include "app/SettingsTables.h"
 #include "app/UnitFunctions.h"
+#include "base/Text.h"
 #include "cli/SettingsKeys.h"
 #include "optimize/TraceGrammar.h"
 

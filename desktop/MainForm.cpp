@@ -204,7 +204,7 @@ LRESULT TfrmMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, 
             return 0;
         case WM_QUERYENDSESSION:
             // Windows is ending the session: the settings are kept as at a close.
-            FormCloseQuery();
+            SaveCurrentSettings();
             return TRUE;
         case WM_DESTROY:
             KillTimer(hwnd_, kTimerId);
@@ -290,12 +290,16 @@ void TfrmMainForm::FormActivate() {
 // The close is never refused: a save that fails shows its error, and the
 // window closes all the same.
 void TfrmMainForm::FormCloseQuery() {
+    SaveCurrentSettings();
+    tiTrayIconEnv.Deactivate();
+}
+
+void TfrmMainForm::SaveCurrentSettings() {
     try {
         SaveSettings(CurrentSettings());
     } catch (const std::exception& error) {
         ShowStandardError(error.what());
     }
-    tiTrayIconEnv.Deactivate();
 }
 
 void TfrmMainForm::HideToTray() {
@@ -443,7 +447,7 @@ void TfrmMainForm::ShowProgress(const std::string& text) {
 }
 
 void TfrmMainForm::ShowRunMessage(const RunMessage& message, UINT icon) {
-    MessageBoxA(hwnd_, message.text.c_str(), message.caption.c_str(), MB_OK | icon);
+    MessageBoxA(hwnd_, BoxText(message).c_str(), message.caption.c_str(), MB_OK | icon);
 }
 
 Settings TfrmMainForm::CurrentSettings() const {

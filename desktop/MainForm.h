@@ -61,6 +61,8 @@ private:
     bool RunPendingInputExit();
 
     Settings CurrentSettings() const;
+    // A file that cannot be written shows its error; nothing else stops.
+    void SaveCurrentSettings();
     void ApplySettings(const Settings& settings);
     void ShowProgress(const std::string& text);
     void ShowRunMessage(const RunMessage& message, UINT icon);

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app/FileSystem.h"
-#include "optimize/TraceGrammar.h"
+#include "base/Text.h"
 
 bool IsRunSettingKey(const std::string& key) {
     for (const OptimizeKey& k : OptimizeKeys())

@@ -169,13 +169,6 @@ std::string FormatTraceDuration(TraceTime duration) {
     return text;
 }
 
-std::string StripQuotes(std::string_view fileName) {
-    if (fileName.size() <= 2) return std::string(fileName);
-    if (fileName.front() == '"') fileName.remove_prefix(1);
-    if (!fileName.empty() && fileName.back() == '"') fileName.remove_suffix(1);
-    return std::string(fileName);
-}
-
 std::string ZeroPad(long long value, int width) {
     std::string digits = std::to_string(value);
     if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');

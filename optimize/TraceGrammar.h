@@ -91,10 +91,6 @@ TraceTime TraceTimeDiff(TraceTime a, TraceTime b);
 // is a minus sign followed by its magnitude.
 std::string FormatTraceDuration(TraceTime duration);
 
-// Removes one leading double quote and then one trailing one from a text of
-// more than 2 characters.
-std::string StripQuotes(std::string_view fileName);
-
 // Decimal text of value with leading zeros up to width characters.
 std::string ZeroPad(long long value, int width);
 

@@ -25,9 +25,13 @@ wine_start() {
   # Debian's Wine does not find its own fonts (MS Sans Serif among them).
   ln -sf /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
   # Without a window manager the windows need Wine's own desktop for their
-  # frames and title bars.
+  # frames and title bars; the desktop that wineboot made is not one, so
+  # the server starts again to make it anew.
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f > /dev/null 2>&1 || true
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x800 /f > /dev/null 2>&1 || true
+  wineserver -k > /dev/null 2>&1 || true
+  timeout 20 wineserver -w > /dev/null 2>&1 || true
+  wineserver -p
   wine cmd /c exit > /dev/null 2>&1 || true
 }
 

@@ -149,9 +149,11 @@ Picture CaptureDc(HDC source, int left, int top, int width, int height) {
     return picture;
 }
 
-// Lets the window paint whatever it has not painted yet.
+// Has the window painted anew, frame and all, and waits until its thread
+// has done so.
 void Painted(HWND window) {
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SendTo(window, WM_NULL, 0, 0);
     Sleep(50);
 }
 
@@ -330,8 +332,22 @@ HWND FocusOf(HWND window) {
     return info.hwndFocus;
 }
 
+void BringToFront(HWND window) {
+    // Sharing the window's input state lets this process activate it.
+    const DWORD own = GetCurrentThreadId();
+    const DWORD theirs = GetWindowThreadProcessId(window, nullptr);
+    AttachThreadInput(own, theirs, TRUE);
+    SetForegroundWindow(window);
+    SetActiveWindow(window);
+    AttachThreadInput(own, theirs, FALSE);
+    WaitFor([window] { return GetForegroundWindow() == window; }, std::chrono::seconds(2));
+    // Wine does not always draw the caption of a window activated from
+    // another process as active.
+    SendTo(window, WM_NCACTIVATE, TRUE, 0);
+}
+
 void PressKey(HWND target, WORD key, bool shift) {
-    SetForegroundWindow(GetAncestor(target, GA_ROOT));
+    BringToFront(GetAncestor(target, GA_ROOT));
     std::vector<INPUT> inputs;
     const auto keyEvent = [&inputs](WORD code, bool up) {
         INPUT input{};

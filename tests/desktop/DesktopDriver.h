@@ -87,6 +87,9 @@ std::vector<Hint> HintsOf(HANDLE process, HWND window);
 // The control that has the focus in the window's thread.
 HWND FocusOf(HWND window);
 
+// Makes the window the active one in front, as a click on it would.
+void BringToFront(HWND window);
+
 // Input as the user gives it: to the foreground window that `target` is in.
 void PressKey(HWND target, WORD key, bool shift = false);
 void Click(HWND control);

@@ -183,8 +183,7 @@ protected:
         if (arguments.shots.empty()) return;
         // The window as the user sees it at work: in front, no hint under the pointer.
         SetCursorPos(0, 0);
-        SetForegroundWindow(window);
-        WaitFor([window] { return GetForegroundWindow() == window; }, std::chrono::seconds(2));
+        BringToFront(window);
         SaveWindowPicture(window, arguments.shots + "\\" + name + ".bmp");
     }
 
@@ -287,6 +286,7 @@ TEST_F(Desktop, MainWindowAsSpecified) {
     auto sifteron = Start();
     const HWND main = sifteron->MainWindow();
     std::printf("start-up to a visible main window: %.2f s\n", sifteron->StartSeconds());
+    SaveShot(main, "main-window");
 
     EXPECT_EQ(TextOf(main), "Sifteron");
     const RECT client = ClientRectOf(main);
@@ -343,7 +343,6 @@ TEST_F(Desktop, MainWindowAsSpecified) {
         << "Start in bold";
     EXPECT_FALSE(DrawnWithFont(sifteron->Control(IDC_LB_INPUT_FILE), "Tahoma", -11, FW_NORMAL, kWhite))
         << "the comparison tells fonts apart";
-    SaveShot(main, "main-window");
 
     // Tab and Shift+Tab go round the controls in reading order.
     const HWND input = sifteron->Control(IDC_ED_INPUT_FILE);
@@ -776,6 +775,24 @@ TEST_F(Desktop, CloseWritesAll24KeysAndTheNextStartReadsThem) {
         return window.left == 300 && window.top == 150;
     })) << "the saved position";
     EXPECT_TRUE(CheckedOf(again->Control(IDC_CHK_EXCLUDE_TIME)));
+}
+
+TEST_F(Desktop, ASettingsFileThatCannotBeWrittenShowsTheErrorAndTheWindowCloses) {
+    CreateDirectoryA(DesktopEnvironment::SettingsFolder().c_str(), nullptr);
+    const std::string ini = DesktopEnvironment::SettingsFolder() + "Sifteron.ini";
+    WriteFileText(ini, "[OPTIMIZE]\r\nExcludeNonsence=1\r\n");
+    SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_READONLY);
+    auto sifteron = Start();
+    PostMessageA(sifteron->MainWindow(), WM_CLOSE, 0, 0);
+    const HWND box = sifteron->WaitForMessageBox("Sifteron");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(MessageBoxText(box), "Unable to write to " + ini);
+    EXPECT_EQ(MessageBoxIcon(box), BoxIcon::Error);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), sifteron->MainWindow());
+    Answer(box, IDOK);
+    EXPECT_EQ(WaitForSingleObject(sifteron->Process(), 10000), WAIT_OBJECT_0) << "the close goes on";
+    SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadFileText(ini), "[OPTIMIZE]\r\nExcludeNonsence=1\r\n") << "the file keeps its content";
 }
 
 TEST_F(Desktop, MinimisedWithoutTrayIconTheTaskbarButtonStays) {
