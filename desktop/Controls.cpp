@@ -130,9 +130,9 @@ struct ClassAndStyle {
     DWORD exStyle;
 };
 
-ClassAndStyle ClassAndStyleOf(const ControlSpec& spec) {
-    const DWORD tab = spec.tabStop ? WS_TABSTOP : 0;
-    switch (spec.kind) {
+ClassAndStyle ClassAndStyleOf(const ControlLayout& layout) {
+    const DWORD tab = layout.tabStop ? WS_TABSTOP : 0;
+    switch (layout.kind) {
         case ControlKind::Label: return {"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0};
         case ControlKind::CentredLabel: return {"STATIC", SS_CENTER | SS_NOPREFIX, 0};
         case ControlKind::RightLabel: return {"STATIC", SS_RIGHT | SS_NOPREFIX, 0};
@@ -175,28 +175,28 @@ HBRUSH WhiteBrush() {
     return brush;
 }
 
-HWND CreateControl(HWND parent, const ControlSpec& spec, bool startsGroup) {
-    ClassAndStyle cs = ClassAndStyleOf(spec);
+HWND CreateControl(HWND parent, const ControlLayout& layout, bool startsGroup) {
+    ClassAndStyle cs = ClassAndStyleOf(layout);
     if (startsGroup) {
         cs.style |= WS_GROUP;
     } else {
         cs.style &= ~static_cast<DWORD>(WS_TABSTOP);
     }
     const HWND control = CreateWindowExA(
-        cs.exStyle, cs.windowClass, spec.text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | cs.style, spec.left, spec.top,
-        spec.width, spec.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
+        cs.exStyle, cs.windowClass, layout.text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | cs.style, layout.left, layout.top,
+        layout.width, layout.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)),
         reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE)), nullptr);
     if (!control) return nullptr;
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(spec.bold ? BoldFormFont() : FormFont()), FALSE);
-    switch (spec.kind) {
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(layout.bold ? BoldFormFont() : FormFont()), FALSE);
+    switch (layout.kind) {
         case ControlKind::DefaultPictureButton:
-            SetWindowLongPtrA(control, GWLP_USERDATA, static_cast<LONG_PTR>(spec.glyph) | kDefaultButtonFlag);
+            SetWindowLongPtrA(control, GWLP_USERDATA, static_cast<LONG_PTR>(layout.glyph) | kDefaultButtonFlag);
             break;
         case ControlKind::PictureButton:
-            SetWindowLongPtrA(control, GWLP_USERDATA, static_cast<LONG_PTR>(spec.glyph));
+            SetWindowLongPtrA(control, GWLP_USERDATA, static_cast<LONG_PTR>(layout.glyph));
             break;
         case ControlKind::FieldButton:
-            SetWindowLongPtrA(control, GWLP_USERDATA, static_cast<LONG_PTR>(spec.glyph));
+            SetWindowLongPtrA(control, GWLP_USERDATA, static_cast<LONG_PTR>(layout.glyph));
             Subclass(control, FieldButtonProc, originalButtonProc);
             break;
         case ControlKind::GroupBox:

@@ -41,7 +41,7 @@ enum class ControlKind {
     Panel,
 };
 
-struct ControlSpec {
+struct ControlLayout {
     ControlKind kind;
     int id;
     const char* text;
@@ -54,7 +54,7 @@ struct ControlSpec {
 
 // `startsGroup` false: the control joins the group of the one before it (the
 // second and later radio buttons of a group), which Tab passes over.
-HWND CreateControl(HWND parent, const ControlSpec& spec, bool startsGroup = true);
+HWND CreateControl(HWND parent, const ControlLayout& layout, bool startsGroup = true);
 
 std::string WindowText(HWND window);
 bool IsChecked(HWND button);

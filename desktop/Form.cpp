@@ -28,20 +28,20 @@ void Form::CreateForm(const char* className, const char* caption, DWORD style, D
     hints_.Attach(hwnd_);
 }
 
-void Form::AddControls(const std::vector<ControlSpec>& controls) {
+void Form::AddControls(const std::vector<ControlLayout>& controls) {
     // The white areas go last, below the controls on them, so that their
     // painting leaves those controls alone.
     for (const bool areas : {false, true}) {
-        const ControlSpec* previous = nullptr;
-        for (const ControlSpec& spec : controls) {
-            const bool area = spec.kind == ControlKind::GroupBox || spec.kind == ControlKind::Panel;
+        const ControlLayout* previous = nullptr;
+        for (const ControlLayout& layout : controls) {
+            const bool area = layout.kind == ControlKind::GroupBox || layout.kind == ControlKind::Panel;
             if (area != areas) continue;
-            const bool joinsGroup = spec.kind == ControlKind::RadioButton && previous &&
+            const bool joinsGroup = layout.kind == ControlKind::RadioButton && previous &&
                                     previous->kind == ControlKind::RadioButton;
-            previous = &spec;
-            const HWND control = CreateControl(hwnd_, spec, !joinsGroup);
+            previous = &layout;
+            const HWND control = CreateControl(hwnd_, layout, !joinsGroup);
             if (area) whiteAreas_.push_back(control);
-            hints_.Add(control, spec.hint);
+            hints_.Add(control, layout.hint);
         }
     }
 }

@@ -34,7 +34,7 @@ protected:
     void CreateForm(const char* className, const char* caption, DWORD style, DWORD exStyle, HWND owner,
                     int left, int top, int clientWidth, int clientHeight);
     // Adds controls in tab order; those inside a white area get its colour.
-    void AddControls(const std::vector<ControlSpec>& controls);
+    void AddControls(const std::vector<ControlLayout>& controls);
 
     void EndModal(int result);
     bool InModalLoop() const { return modal_; }

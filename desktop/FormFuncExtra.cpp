@@ -78,13 +78,13 @@ constexpr int kSummaryDetails[] = {IDC_CHK_EXPORT_CALL_FROM, IDC_CHK_EXPORT_CALL
 
 using K = ControlKind;
 
-ControlSpec GroupBoxOf(const Group& group) {
+ControlLayout GroupBoxOf(const Group& group) {
     return {K::GroupBox, group.id, group.caption, group.left, group.top, group.width, group.height};
 }
 
 // The controls in tab order: each group's note, then its rows; the buttons last.
-std::vector<ControlSpec> ExtraSettingsControls() {
-    std::vector<ControlSpec> controls = {
+std::vector<ControlLayout> ExtraSettingsControls() {
+    std::vector<ControlLayout> controls = {
         GroupBoxOf(kFunctionsGroup),
         GroupBoxOf(kSqlGroup),
         GroupBoxOf(kOtherGroup),

@@ -37,8 +37,8 @@ bool firstActivation = true;
 
 using K = ControlKind;
 
-const std::vector<ControlSpec>& MainFormControls() {
-    static const std::vector<ControlSpec> controls = {
+const std::vector<ControlLayout>& MainFormControls() {
+    static const std::vector<ControlLayout> controls = {
         {K::GroupBox, IDC_GB_FILE_NAMES, " File name ", 8, 6, 449, 56},
         {K::Label, IDC_LB_INPUT_FILE, "Input File:", 20, 32, 62, 13},
         {K::Edit, IDC_ED_INPUT_FILE, "", 86, 28, 338, 21, "Select jdedebug.log file"},

@@ -32,9 +32,9 @@ constexpr int kPanelHeight = 108;
 constexpr int kFirstLine = kPanelTop + 18;
 constexpr int kLinePitch = 28;
 
-std::vector<ControlSpec> ChooserControls() {
+std::vector<ControlLayout> ChooserControls() {
     using K = ControlKind;
-    std::vector<ControlSpec> controls = {
+    std::vector<ControlLayout> controls = {
         {K::Panel, IDC_PN_FILES, "", kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight},
     };
     int top = kFirstLine;

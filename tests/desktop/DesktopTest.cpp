@@ -282,7 +282,7 @@ void ExpectReadingOrder(const std::vector<HWND>& cycle) {
     }
 }
 
-TEST_F(Desktop, MainWindowAsSpecified) {
+TEST_F(Desktop, MainWindowSizesCaptionsHintsFontsAndTabOrder) {
     auto sifteron = Start();
     const HWND main = sifteron->MainWindow();
     std::printf("start-up to a visible main window: %.2f s\n", sifteron->StartSeconds());
@@ -528,6 +528,11 @@ TEST_F(Desktop, TheChooserShowsTheSizesOfALargerRun) {
         EXPECT_NE(TextOf(GetDlgItem(chooser, id)).find(" kB"), std::string::npos);
     EXPECT_TRUE(DrawnWithFont(GetDlgItem(chooser, IDC_LB_SIZE_LOG), "MS Sans Serif", -11, FW_NORMAL, kWhite,
                               DT_RIGHT | DT_TOP | DT_SINGLELINE));
+    // The form's colour around a white panel.
+    const RECT client = ClientOnScreen(chooser);
+    const RECT panel = RectInParent(GetDlgItem(chooser, IDC_PN_FILES));
+    EXPECT_EQ(ScreenPixel(client.left + 2, client.bottom - 2), kFormColour);
+    EXPECT_EQ(ScreenPixel(client.left + panel.left + 4, client.top + panel.bottom - 4), kWhite);
     SaveShot(chooser, "results-chooser");
     PostMessageA(chooser, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(chooser); }));
@@ -605,7 +610,7 @@ HWND OpenAdditionalSettings(SifteronProcess& sifteron) {
     return sifteron.WaitForWindow(SIFTERON_EXTRA_SETTINGS_CLASS, "Additional Settings");
 }
 
-TEST_F(Desktop, AdditionalSettingsAsSpecified) {
+TEST_F(Desktop, AdditionalSettingsSizesCaptionsHintsAndTabOrder) {
     auto sifteron = Start();
     const HWND dialog = OpenAdditionalSettings(*sifteron);
     ASSERT_TRUE(dialog);
