@@ -1,7 +1,7 @@
 #include "desktop/Application.h"
 
 #include "desktop/ControlIds.h"
-#include "desktop/Form.h"
+#include "desktop/Controls.h"
 
 namespace {
 
@@ -56,14 +56,7 @@ LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 namespace Application {
 
 void Initialize(HINSTANCE instance, const char* title) {
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = ApplicationProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_SIFTERON));
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = SIFTERON_APPLICATION_CLASS;
-    RegisterClassExA(&windowClass);
+    RegisterWindowClass(SIFTERON_APPLICATION_CLASS, ApplicationProc, 0);
     // No size: only its taskbar button is ever seen.
     applicationWindow = CreateWindowExA(0, SIFTERON_APPLICATION_CLASS, title,
                                         WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include "desktop/ControlIds.h"
 #include "desktop/Glyphs.h"
 
 namespace {
@@ -209,6 +210,21 @@ HWND CreateControl(HWND parent, const ControlLayout& layout, bool startsGroup) {
             break;
     }
     return control;
+}
+
+void RegisterWindowClass(const char* className, WNDPROC windowProc, int extraBytes) {
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    if (GetClassInfoExA(instance, className, &windowClass)) return;
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.cbWndExtra = extraBytes;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_SIFTERON));
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = className;
+    RegisterClassExA(&windowClass);
 }
 
 std::string WindowText(HWND window) {

@@ -56,6 +56,10 @@ struct ControlLayout {
 // second and later radio buttons of a group), which Tab passes over.
 HWND CreateControl(HWND parent, const ControlLayout& layout, bool startsGroup = true);
 
+// Registers a window class of the program (with its icon and the arrow
+// cursor) unless it is registered already.
+void RegisterWindowClass(const char* className, WNDPROC windowProc, int extraBytes);
+
 std::string WindowText(HWND window);
 bool IsChecked(HWND button);
 void SetChecked(HWND button, bool checked);

@@ -3,28 +3,15 @@
 #include <exception>
 
 #include "desktop/Application.h"
-#include "desktop/ControlIds.h"
 
 void Form::CreateForm(const char* className, const char* caption, DWORD style, DWORD exStyle, HWND owner,
                       int left, int top, int clientWidth, int clientHeight) {
-    const HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    if (!GetClassInfoExA(instance, className, &windowClass)) {
-        windowClass.style = CS_DBLCLKS;
-        windowClass.lpfnWndProc = WindowProc;
-        // Room for the dialog manager's own data: it does the default handling.
-        windowClass.cbWndExtra = DLGWINDOWEXTRA;
-        windowClass.hInstance = instance;
-        windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_SIFTERON));
-        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        windowClass.lpszClassName = className;
-        RegisterClassExA(&windowClass);
-    }
+    // Room for the dialog manager's own data: it does the default handling.
+    RegisterWindowClass(className, WindowProc, DLGWINDOWEXTRA);
     RECT frame{0, 0, clientWidth, clientHeight};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     CreateWindowExA(exStyle, className, caption, style, left, top, frame.right - frame.left,
-                    frame.bottom - frame.top, owner, nullptr, instance, this);
+                    frame.bottom - frame.top, owner, nullptr, GetModuleHandleA(nullptr), this);
     hints_.Attach(hwnd_);
 }
 

@@ -3,12 +3,10 @@
 #include <commctrl.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "desktop/ControlIds.h"
+#include "tests/TestSupport.h"
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -25,32 +23,6 @@ std::string WindowsPath(const std::string& path) {
         if (c == '/') c = '\\';
     }
     return windows;
-}
-
-ScratchFolder::ScratchFolder() {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    static int count = 0;
-    root_ = std::string(temp) + "sifteron-desktop-" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(++count) + "\\";
-    std::filesystem::create_directories(root_);
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-}
-
-std::string ReadFileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFileText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
 }
 
 namespace {
@@ -435,7 +407,7 @@ void SaveWindowPicture(HWND window, const std::string& bmpPath) {
         }
         bytes += row;
     }
-    WriteFileText(bmpPath, bytes);
+    WriteFileBytes(bmpPath, bytes);
 }
 
 bool DrawnWithFont(HWND control, const char* face, int height, int weight, COLORREF background, UINT format) {

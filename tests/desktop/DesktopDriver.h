@@ -18,22 +18,6 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
 // A Windows path for a path as the test was given it ("/tmp/x" is Z:\tmp\x).
 std::string WindowsPath(const std::string& path);
 
-// A folder of its own in the temporary folder, removed at the end.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    std::string Path(const std::string& name = "") const { return root_ + name; }
-
-private:
-    std::string root_;  // with its trailing backslash
-};
-
-std::string ReadFileText(const std::string& path);
-void WriteFileText(const std::string& path, const std::string& text);
-
 // A running Sifteron.exe; it is closed (or, failing that, ended) when the
 // object goes.
 class SifteronProcess {

@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include "desktop/ControlIds.h"
+#include "tests/TestSupport.h"
 #include "tests/desktop/DesktopDriver.h"
 
 namespace {
@@ -98,7 +99,7 @@ public:
     static DesktopEnvironment* instance;
 
 private:
-    ScratchFolder scratch_;
+    TempDir scratch_;
     std::string appData_;
     std::optional<std::string> savedAppData_;
     std::map<std::string, std::optional<std::string>> savedClasses_;
@@ -110,7 +111,7 @@ DesktopEnvironment* DesktopEnvironment::instance = nullptr;
 // order the processes were created.
 std::vector<std::string> Opened() {
     std::vector<std::pair<unsigned long long, std::string>> lines;
-    std::istringstream text(ReadFileText(DesktopEnvironment::RecordFile()));
+    std::istringstream text(ReadFileBytes(DesktopEnvironment::RecordFile()));
     unsigned long long created = 0;
     std::string name;
     while (text >> created && std::getline(text >> std::ws, name)) {
@@ -187,11 +188,11 @@ protected:
         SaveWindowPicture(window, arguments.shots + "\\" + name + ".bmp");
     }
 
-    ScratchFolder scratch_;
+    TempDir scratch_;
 };
 
 std::string Ini(const std::string& name = "Sifteron.ini") {
-    return ReadFileText(DesktopEnvironment::SettingsFolder() + name);
+    return ReadFileBytes(DesktopEnvironment::SettingsFolder() + name);
 }
 
 // --- the main window ---------------------------------------------------------
@@ -477,7 +478,7 @@ TEST_F(Desktop, StartRunsThePassAndTheChooserOpensTheChosenFilesInOrder) {
     EXPECT_EQ(RectInParent(GetDlgItem(chooser, IDC_LB_SIZE_LOG)).right -
                   RectInParent(GetDlgItem(chooser, IDC_LB_SIZE_LOG)).left, 89);
     for (const char* name : {"res_trace.log", "res_trace_funcs.log", "res_trace_SQLs.log"}) {
-        EXPECT_EQ(ReadFileText(scratch_.Path(name)), ReadFileText(arguments.data + "\\..\\expected\\defaults\\" + name))
+        EXPECT_EQ(ReadFileBytes(scratch_.Path(name)), ReadFileBytes(arguments.data + "\\..\\expected\\defaults\\" + name))
             << name << " differs from the command line's";
     }
     EXPECT_EQ(StatusText(sifteron->Process(), sifteron->Control(IDC_SB_STATUS), 1), "");
@@ -785,7 +786,7 @@ TEST_F(Desktop, CloseWritesAll24KeysAndTheNextStartReadsThem) {
 TEST_F(Desktop, ASettingsFileThatCannotBeWrittenShowsTheErrorAndTheWindowCloses) {
     CreateDirectoryA(DesktopEnvironment::SettingsFolder().c_str(), nullptr);
     const std::string ini = DesktopEnvironment::SettingsFolder() + "Sifteron.ini";
-    WriteFileText(ini, "[OPTIMIZE]\r\nExcludeNonsence=1\r\n");
+    WriteFileBytes(ini, "[OPTIMIZE]\r\nExcludeNonsence=1\r\n");
     SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_READONLY);
     auto sifteron = Start();
     PostMessageA(sifteron->MainWindow(), WM_CLOSE, 0, 0);
@@ -797,7 +798,7 @@ TEST_F(Desktop, ASettingsFileThatCannotBeWrittenShowsTheErrorAndTheWindowCloses)
     Answer(box, IDOK);
     EXPECT_EQ(WaitForSingleObject(sifteron->Process(), 10000), WAIT_OBJECT_0) << "the close goes on";
     SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(ReadFileText(ini), "[OPTIMIZE]\r\nExcludeNonsence=1\r\n") << "the file keeps its content";
+    EXPECT_EQ(ReadFileBytes(ini), "[OPTIMIZE]\r\nExcludeNonsence=1\r\n") << "the file keeps its content";
 }
 
 TEST_F(Desktop, MinimisedWithoutTrayIconTheTaskbarButtonStays) {
@@ -829,16 +830,16 @@ TEST_F(Desktop, ThePatternListIsCopiedOnceThenOpened) {
     const std::string mine = DesktopEnvironment::SettingsFolder() + "irrelevant.txt";
     Click(sifteron->Control(IDC_BT_DEFINE_IRRELEVANT));
     EXPECT_EQ(WaitForOpened(1), std::vector<std::string>{mine});
-    const std::string installed = ReadFileText(arguments.sifteron.substr(0, arguments.sifteron.rfind('\\') + 1) +
+    const std::string installed = ReadFileBytes(arguments.sifteron.substr(0, arguments.sifteron.rfind('\\') + 1) +
                                                "irrelevant.txt");
     EXPECT_FALSE(installed.empty());
-    EXPECT_EQ(ReadFileText(mine), installed);
+    EXPECT_EQ(ReadFileBytes(mine), installed);
 
-    WriteFileText(mine, "my own\r\n");
+    WriteFileBytes(mine, "my own\r\n");
     ForgetOpened();
     Click(sifteron->Control(IDC_BT_DEFINE_IRRELEVANT));
     EXPECT_EQ(WaitForOpened(1), std::vector<std::string>{mine});
-    EXPECT_EQ(ReadFileText(mine), "my own\r\n") << "never copied over the user's list";
+    EXPECT_EQ(ReadFileBytes(mine), "my own\r\n") << "never copied over the user's list";
 }
 
 TEST_F(Desktop, HelpButtonsOpenTheHelpPage) {
@@ -859,7 +860,7 @@ TEST_F(Desktop, HelpButtonsOpenTheHelpPage) {
     Click(GetDlgItem(dialog, IDCANCEL));
     EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(dialog); }));
 
-    const std::string page = ReadFileText(arguments.sifteron.substr(0, arguments.sifteron.rfind('\\') + 1) +
+    const std::string page = ReadFileBytes(arguments.sifteron.substr(0, arguments.sifteron.rfind('\\') + 1) +
                                           "help.html");
     EXPECT_NE(page.find("id=\"AdditionalExport\""), std::string::npos);
 }
