@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <cstdlib>
 
+#include "app/TemporaryFiles.h"
 #include "desktop/Application.h"
 #include "desktop/FileViewer.h"
 #include "desktop/FormFuncExtra.h"
@@ -13,6 +14,7 @@
 #include "desktop/WhatFilesOpen.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    RemoveTemporaryFilesWhenInterrupted();
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     Application::Initialize(instance, "Sifteron");
