@@ -133,6 +133,7 @@ void Analyzer::FunctionCallStarted(std::string_view name, std::string_view calle
     const auto callee = static_cast<uint32_t>(FindOrAddFunction(name));
     const uint32_t caller = callerName.empty() ? kNoFunction : static_cast<uint32_t>(FindOrAddFunction(callerName));
     ApplyCall({startTime, callee, caller, level, false}, true);
+    if (listener_) listener_->CallStarted(callee, level);
 }
 
 void Analyzer::FunctionCallReturned(std::string_view name, std::string_view callerName, TraceTime returnTime,
@@ -141,14 +142,17 @@ void Analyzer::FunctionCallReturned(std::string_view name, std::string_view call
     const auto callee = static_cast<uint32_t>(FindOrAddFunction(name));
     const uint32_t caller = callerName.empty() ? kNoFunction : static_cast<uint32_t>(FindOrAddFunction(callerName));
     ApplyCall({returnTime, callee, caller, level, true}, true);
+    if (listener_) listener_->CallReturned(callee, level);
 }
 
 void Analyzer::QueueCallStarted(uint32_t callee, uint32_t caller, TraceTime startTime, uint8_t level) {
     Queue({startTime, callee, caller, level, false});
+    if (listener_) listener_->CallStarted(callee, level);
 }
 
 void Analyzer::QueueCallReturned(uint32_t callee, uint32_t caller, TraceTime returnTime, uint8_t level) {
     Queue({returnTime, callee, caller, level, true});
+    if (listener_) listener_->CallReturned(callee, level);
 }
 
 // A call waits kCallLag calls; its pair's entries are fetched meanwhile (the

@@ -154,10 +154,25 @@ struct SqlLineMarks {
     bool fetch = true;      // a fetch result
 };
 
+// Told of every call, return and statement execution as the pass reads it,
+// with the function's place in FunctionList and the statement's in SqlList.
+class AnalysisListener {
+public:
+    virtual void CallStarted(uint32_t function, int level) = 0;
+    virtual void CallReturned(uint32_t function, int level) = 0;
+    virtual void StatementExecuted(uint32_t statement, TraceTime start, TraceTime end, bool fetched) = 0;
+
+protected:
+    ~AnalysisListener() = default;
+};
+
 // The two tables of a run, in first-seen order, with indexes by name beside
 // them so that lookups stay cheap on traces with many distinct names.
 class Analyzer {
 public:
+    // nullptr: nobody listens.
+    void SetListener(AnalysisListener* listener) { listener_ = listener; }
+
     // Business functions.
     size_t FindOrAddFunction(std::string_view name);
     void FunctionCallStarted(std::string_view name, std::string_view callerName, TraceTime startTime,
@@ -208,6 +223,7 @@ public:
     PendingStatement Pending;
 
 private:
+    AnalysisListener* listener_ = nullptr;
     std::string keyStorage_;  // the key of a statement line being read
     struct QueuedCall {
         TraceTime time;

@@ -272,6 +272,7 @@ void Analyzer::SqlStatementExecuted(std::string_view key, std::string_view calle
         collectCallers = spellingsSeen_.Entry((uint64_t{place} << 32) | SpellingId(callerName), Seen{}).second;
     }
     (*SqlList)[place]->RecordExecution(startTime, endTime, callerName, fetched, collectCallers);
+    if (listener_) listener_->StatementExecuted(static_cast<uint32_t>(place), startTime, endTime, fetched);
 }
 
 std::string Analyzer::BuildSqlReport(const ExtraSettings& settings, double totalTraceSeconds) const {

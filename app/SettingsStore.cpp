@@ -59,6 +59,7 @@ Settings LoadSettingsFrom(const IniFile& file, int left, int top) {
     settings.X = file.ReadInteger(kSectionGeneral, kKeyLeft, left);
     settings.Y = file.ReadInteger(kSectionGeneral, kKeyTop, top);
     LoadExtraSettings(file, settings.Extra);
+    ReadBoolKey(ReaderOf(file), kSectionExtra, kKeyHotSpotsReport, settings.HotSpotsReport);
     return settings;
 }
 
@@ -69,15 +70,19 @@ void SaveSettings(const Settings& settings) {
     SaveSettings(settings, file);
 }
 
-void SaveSettings(const Settings& settings, IniFile& file) { WriteSettings(settings, WriterOf(file)); }
+void SaveSettings(const Settings& settings, IniFile& file) {
+    WriteSettings(settings, WriterOf(file), file.ReadValue(kSectionExtra, kKeyHotSpotsReport).has_value());
+}
 
-void WriteSettings(const Settings& settings, const KeyWriter& write) {
+void WriteSettings(const Settings& settings, const KeyWriter& write, bool fileHoldsHotSpotsReport) {
     write(kSectionGeneral, kKeySourcePath, settings.SourcePath);
     write(kSectionGeneral, kKeyDestinationPath, settings.DestinationPath);
     for (const OptimizeKey& k : OptimizeKeys()) write(kSectionOptimize, k.key, settings.Optimize.*k.field ? "1" : "0");
     write(kSectionGeneral, kKeyLeft, std::to_string(settings.X));
     write(kSectionGeneral, kKeyTop, std::to_string(settings.Y));
     WriteExtraSettings(settings.Extra, write);
+    if (settings.HotSpotsReport || fileHoldsHotSpotsReport)
+        write(kSectionExtra, kKeyHotSpotsReport, settings.HotSpotsReport ? "1" : "0");
 }
 
 void SaveExtraSettings(IniFile& file, const ExtraSettings& extra) { WriteExtraSettings(extra, WriterOf(file)); }

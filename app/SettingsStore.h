@@ -25,6 +25,8 @@ struct Settings {
     OptimizeChecks Optimize;
     // The report and tray options (EXTRA and TRAYBAR).
     ExtraSettings Extra;
+    // The hot-spot page beside the reports (EXTRA HotSpotsReport).
+    bool HotSpotsReport = false;
 };
 
 // The per-user folder of Sifteron.ini and irrelevant.txt, with its trailing
@@ -58,12 +60,14 @@ Settings LoadSettingsFrom(const IniFile& file, int left = kDefaultLeft, int top 
 using KeyWriter = std::function<void(std::string_view section, std::string_view key, const std::string& value)>;
 
 // Writes all 24 keys to SettingsFilePath (never to the executable's folder),
-// one key at a time. Throws IniWriteError at the first key that cannot be
-// written; the keys after it are not written.
+// one key at a time, then HotSpotsReport when it is on or the file holds it
+// already (so that turning it off is kept). Throws IniWriteError at the
+// first key that cannot be written; the keys after it are not written.
 void SaveSettings(const Settings& settings);
 void SaveSettings(const Settings& settings, IniFile& file);
-// The same keys, in the same order, to any writer.
-void WriteSettings(const Settings& settings, const KeyWriter& write);
+// The same keys, in the same order, to any writer; `fileHoldsHotSpotsReport`
+// tells whether the file written to has that key.
+void WriteSettings(const Settings& settings, const KeyWriter& write, bool fileHoldsHotSpotsReport = false);
 
 // The sections EXTRA and TRAYBAR.
 void LoadExtraSettings(const IniFile& file, ExtraSettings& extra);

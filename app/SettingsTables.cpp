@@ -35,18 +35,14 @@ std::span<const ExtraKey> ExtraKeys() {
     return keys;
 }
 
-namespace {
-
-void ReadBool(const KeyReader& read, std::string_view section, std::string_view key, bool& field) {
+void ReadBoolKey(const KeyReader& read, std::string_view section, std::string_view key, bool& field) {
     const std::optional<std::string> text = read(section, key);
     int value = 0;
     if (text && ParseIniInteger(*text, value)) field = value != 0;
 }
 
-}  // namespace
-
 void ReadOptimizeChecks(const KeyReader& read, OptimizeChecks& checks) {
-    for (const OptimizeKey& k : OptimizeKeys()) ReadBool(read, kSectionOptimize, k.key, checks.*k.field);
+    for (const OptimizeKey& k : OptimizeKeys()) ReadBoolKey(read, kSectionOptimize, k.key, checks.*k.field);
 }
 
 void ReadExtraSettings(const KeyReader& read, ExtraSettings& extra) {
@@ -54,7 +50,7 @@ void ReadExtraSettings(const KeyReader& read, ExtraSettings& extra) {
         if (k.text) {
             if (std::optional<std::string> text = read(k.section, k.key)) extra.*k.text = std::move(*text);
         } else {
-            ReadBool(read, k.section, k.key, extra.*k.flag);
+            ReadBoolKey(read, k.section, k.key, extra.*k.flag);
         }
     }
 }

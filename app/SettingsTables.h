@@ -51,6 +51,11 @@ struct ExtraKey {
     bool ExtraSettings::*flag;         // nullptr for texts
 };
 
+// EXTRA HotSpotsReport (boolean, default 0): the hot-spot page beside the
+// reports. A key added after the 24 above, so it is written only once it has
+// been turned on: the file of a user who never did keeps its 24 keys.
+inline constexpr std::string_view kKeyHotSpotsReport = "HotSpotsReport";
+
 // The seven booleans of OPTIMIZE, in file order.
 std::span<const OptimizeKey> OptimizeKeys();
 // The twelve keys of EXTRA and then ShowEnvironment of TRAYBAR, in file order.
@@ -64,3 +69,5 @@ using KeyReader = std::function<std::optional<std::string>(std::string_view sect
 // an unreadable value keeps the field's current value, which is its default.
 void ReadOptimizeChecks(const KeyReader& read, OptimizeChecks& checks);
 void ReadExtraSettings(const KeyReader& read, ExtraSettings& extra);
+// One boolean key read the same way.
+void ReadBoolKey(const KeyReader& read, std::string_view section, std::string_view key, bool& field);

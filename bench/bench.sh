@@ -135,6 +135,31 @@ all_options=(--set ExcludeDumping=1 --set ExportAllFuncCalls=1 --set SQL_DetailS
 bench "sifteron (all on)" 0 \
   "$sifteron optimize $trace -o $work/out/res_jdedebug.log --patterns $patterns ${all_options[*]}" \
   "$sifteron" optimize "$trace" -o "$work/out/res_jdedebug.log" --patterns "$patterns" "${all_options[@]}"
+bench "sifteron --hotspots" 0 \
+  "$sifteron optimize $trace -o $work/out/res_jdedebug.log --patterns $patterns --hotspots" \
+  "$sifteron" optimize "$trace" -o "$work/out/res_jdedebug.log" --patterns "$patterns" --hotspots
+[ -s "$work/out/res_jdedebug_hotspots.html" ] || die "sifteron wrote no hot-spot page"
+
+# The page's cost, in pairs: the pass without and with it, one after the
+# other, so that a change in the machine's speed hits both alike; the median
+# of the pairs' ratios.
+paired_ratio() {
+  local ratios="" i plain page
+  echo "Timing the pass without and with --hotspots in $runs pairs"
+  for ((i = 1; i <= runs; i++)); do
+    rm -rf "$work/out"; mkdir "$work/out"
+    plain=$(time_once 0 "$sifteron" optimize "$trace" -o "$work/out/res_jdedebug.log" --patterns "$patterns")
+    plain=${plain% *}
+    rm -rf "$work/out"; mkdir "$work/out"
+    page=$(time_once 0 "$sifteron" optimize "$trace" -o "$work/out/res_jdedebug.log" --patterns "$patterns" --hotspots)
+    page=${page% *}
+    ratios+=$(awk -v a="$page" -v b="$plain" 'BEGIN { printf "%.4f 0", a / b }')$'\n'
+  done
+  hotspots_ratio=$(printf '%s' "$ratios" | summarize)
+  hotspots_ratio=${hotspots_ratio% *}
+}
+paired_ratio
+
 # shellcheck disable=SC2016  # the inner bash expands $1..$3
 bench "grep -F -v -f" '0|1' \
   "grep -F -v -f $grep_patterns $trace > $work/out/grep.out" \
@@ -189,6 +214,7 @@ for i in "${!names[@]}"; do
     ratio = (t > 0) ? sprintf("%.2f", s / t) : "-"
     printf "%-26s %10.3f %10s %10.1f %15s\n", name, t, rate, kib / 1024, ratio }'
 done
+echo "The pass with the hot-spot page against the pass without it, paired: $hotspots_ratio (median of $runs pairs)"
 # Scaling (BENCH_SCALING=1): the same pass on traces of other sizes, and on
 # traces with 100,000 distinct function and table names or with one single
 # statement key, or with a dense call graph; the time should grow with the

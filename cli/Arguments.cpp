@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class OptionId { Output, Settings, Set, Patterns, MaxSize, TimeFrom, TextFrom, Help, Version };
+enum class OptionId { Output, Settings, Set, Patterns, MaxSize, TimeFrom, TextFrom, HotSpots, Csv, Help, Version };
 
 struct Option {
     std::string_view name;
@@ -25,7 +25,8 @@ constexpr Option kOptions[] = {
     {"--output", "-o", OptionId::Output, true},       {"--settings", "", OptionId::Settings, true},
     {"--set", "", OptionId::Set, true},               {"--patterns", "", OptionId::Patterns, true},
     {"--max-size", "", OptionId::MaxSize, true},      {"--time-from", "", OptionId::TimeFrom, true},
-    {"--text-from", "", OptionId::TextFrom, true},    {"--help", "-h", OptionId::Help, false},
+    {"--text-from", "", OptionId::TextFrom, true},    {"--hotspots", "", OptionId::HotSpots, false},
+    {"--csv", "", OptionId::Csv, false},              {"--help", "-h", OptionId::Help, false},
     {"--version", "", OptionId::Version, false},
 };
 
@@ -113,6 +114,12 @@ void Apply(Invocation& invocation, OptionId id, const std::string& value) {
             break;
         case OptionId::TextFrom:
             fields.textFrom = value;
+            break;
+        case OptionId::HotSpots:
+        case OptionId::Csv:
+            // The page's CSV tables come with the page.
+            invocation.overrides.push_back({std::string(kKeyHotSpotsReport), "1"});
+            if (id == OptionId::Csv) fields.hotSpotsCsv = true;
             break;
         case OptionId::Help:
             invocation.action = Invocation::Action::Help;

@@ -17,6 +17,7 @@ std::string_view ShapesLabel(KeyShapes shapes) {
         case KeyShapes::ReferenceFile: return "ref";
         case KeyShapes::FunctionsReport: return "funcs";
         case KeyShapes::SqlReport: return "SQLs";
+        case KeyShapes::HotSpotsPage: return "page";
     }
     return {};
 }
@@ -75,6 +76,10 @@ const char kOptions[] =
     "  --text-from TEXT      write from the first line that contains TEXT\n"
     "  --max-size KB         end the pass once the optimized log is larger than KB\n"
     "                        kB (0: no limit)\n"
+    "  --hotspots            write the hot-spot page too (--set HotSpotsReport=1):\n"
+    "                        res_trace_hotspots.html, where the trace's time went\n"
+    "  --csv                 the page's tables as CSV files too (and the page):\n"
+    "                        res_trace_hotspots_funcs.csv and ..._sqls.csv\n"
     "  -h, --help            this text\n"
     "  --version             the version\n";
 
@@ -123,7 +128,8 @@ const char kSettingsFile[] =
 #endif
 
 const char kOutput[] =
-    "Output: each file written with its size, then one summary line, on stdout;\n"
+    "Output: each file written with its size, then one summary line (and, with the\n"
+    "hot-spot page, its five slowest functions and statements), on stdout;\n"
     "progress (on a terminal), errors and notices on stderr.\n"
     "Exit status: 0 done (also for an empty input), 1 failed (also when a report\n"
     "file could not be created), 2 a usage error.\n";
@@ -153,7 +159,7 @@ std::string SettingsKeyTable() {
     }
     return table +
            "  For: log the optimized log alone, ref the reference file, funcs the\n"
-           "  functions report, SQLs the SQL report.\n";
+           "  functions report, SQLs the SQL report, page the hot-spot page.\n";
 }
 
 std::string HelpText() {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "analysis/ReportFormat.h"
 #include "app/FileSystem.h"
 #include "app/UnitFunctions.h"
 #include "optimize/TraceGrammar.h"
@@ -49,8 +50,10 @@ std::string SizeWithBytes(int64_t bytes) {
 
 std::vector<std::string> ResultListing(const RunOutcome& outcome) {
     std::vector<std::string> lines;
-    for (const std::string& file : {outcome.results.outputFile, outcome.results.funcsFile,
-                                    outcome.results.sqlsFile, outcome.referenceFile}) {
+    std::vector<std::string> files{outcome.results.outputFile, outcome.results.funcsFile, outcome.results.sqlsFile,
+                                   outcome.referenceFile, outcome.results.hotSpotsFile};
+    files.insert(files.end(), outcome.hotSpotsCsvFiles.begin(), outcome.hotSpotsCsvFiles.end());
+    for (const std::string& file : files) {
         if (file.empty()) continue;
         const int64_t bytes = FileSizeOf(file);
         const std::string exact = bytes < kExactBelow ? Counted(bytes, "byte", "bytes") : std::string();
@@ -58,6 +61,30 @@ std::vector<std::string> ResultListing(const RunOutcome& outcome) {
         std::snprintf(line, sizeof line, "%8s %14s  ", SizeText(bytes).c_str(), exact.c_str());
         lines.push_back(line + file);
     }
+    return lines;
+}
+
+std::vector<std::string> HotSpotLines(const RunOutcome& outcome) {
+    std::vector<std::string> lines;
+    if (outcome.results.hotSpotsFile.empty()) return lines;
+    const auto add = [&lines](const char* title, const std::vector<HotSpotLeader>& leaders, int64_t allMs,
+                              const char* one, const char* many) {
+        if (leaders.empty()) return;
+        lines.push_back(title);
+        constexpr size_t kLongest = 90;
+        for (const HotSpotLeader& leader : leaders) {
+            const std::string share = allMs > 0 ? FixedRatio(leader.ms * 100, allMs, 5, 1) + " %" : "";
+            std::string name = leader.name;
+            if (name.size() > kLongest) name = name.substr(0, kLongest - 3) + "...";
+            char figures[48];
+            std::snprintf(figures, sizeof figures, "  %10s s %7s  ", FixedMs(leader.ms, 0, 3).c_str(), share.c_str());
+            lines.push_back(figures + name + " (" + Counted(leader.count, one, many) + ")");
+        }
+    };
+    add("Top functions by self time (share of the time in business functions):", outcome.hotSpots.functions,
+        outcome.hotSpots.functionsMs, "call", "calls");
+    add("Top statements by total time (share of the time in statements):", outcome.hotSpots.statements,
+        outcome.hotSpots.statementsMs, "execution", "executions");
     return lines;
 }
 

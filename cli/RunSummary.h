@@ -19,6 +19,12 @@ std::string SizeWithBytes(int64_t bytes);
 // and its name.
 std::vector<std::string> ResultListing(const RunOutcome& outcome);
 
+// With the hot-spot page written: the five functions with the most self
+// time and the five statements with the most total time, each with its share
+// of the time in functions or in statements; a long statement is cut to fit
+// a terminal's line.
+std::vector<std::string> HotSpotLines(const RunOutcome& outcome);
+
 // The input's size and lines, the lines kept, what the analyses found, the
 // trace's time span and the run's own time and speed.
 std::string SummaryLine(const RunOutcome& outcome, const RunPlan& plan, int64_t inputBytes, double seconds);

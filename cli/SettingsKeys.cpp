@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/IniFile.h"
+#include "app/SettingsStore.h"
 #include "app/SettingsTables.h"
 #include "base/Text.h"
 
@@ -41,6 +42,8 @@ constexpr std::array kKeyTexts{
     KeyText{"SQL_DetailStatements", KeyShapes::SqlReport, "key statements by WHERE and ORDER BY too"},
     KeyText{"SQL_ShowCallFuncsList", KeyShapes::SqlReport, "list the functions that ran each (From:)"},
     KeyText{"SQL_ShowNumOfRecs", KeyShapes::SqlReport, "count runs fetched / not found (Recs:)"},
+    KeyText{"HotSpotsReport", KeyShapes::HotSpotsPage,
+            "write the hot-spot page: OUTPUT's last 4 characters as _hotspots.html"},
 };
 
 const KeyText* FindKeyText(std::string_view name) {
@@ -69,6 +72,7 @@ std::vector<RunKey> CollectRunKeys() {
             keys.push_back(MakeRunKey(key.section, key.key, true, extra.*key.flag ? "1" : "0"));
         }
     }
+    keys.push_back(MakeRunKey(kSectionExtra, kKeyHotSpotsReport, true, Settings{}.HotSpotsReport ? "1" : "0"));
     return keys;
 }
 

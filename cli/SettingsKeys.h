@@ -15,6 +15,7 @@ enum class KeyShapes {
     ReferenceFile,
     FunctionsReport,
     SqlReport,
+    HotSpotsPage,
 };
 
 struct RunKey {
@@ -26,7 +27,8 @@ struct RunKey {
     std::string_view meaning;
 };
 
-// Every key of OPTIMIZE and then of EXTRA, in the order of the settings file.
+// Every key of OPTIMIZE and then of EXTRA, in the order of the settings file,
+// HotSpotsReport last.
 const std::vector<RunKey>& RunKeys();
 
 // The key of that name, letter case aside.

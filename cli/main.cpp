@@ -124,6 +124,7 @@ int RunOptimize(const Invocation& invocation) {
     }
     for (const std::string& line : ResultListing(outcome)) std::printf("%s\n", line.c_str());
     std::printf("%s\n", SummaryLine(outcome, plan, FileSizeOf(plan.options.inputPath), seconds).c_str());
+    for (const std::string& line : HotSpotLines(outcome)) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     for (const std::string& notice : RunNotices(outcome, plan)) Tell(notice);
     return problems ? kExitFailure : 0;

@@ -243,6 +243,8 @@ RunSetup DrawSetup(FuzzedDataProvider& provider, std::string_view trace) {
     e.SQL_SuppressFast = provider.ConsumeBool();
     e.SQL_ShowCallFuncsList = provider.ConsumeBool();
     e.SQL_ShowNumOfRecs = provider.ConsumeBool();
+    o.HotSpotsReport = provider.ConsumeBool();
+    o.HotSpotsCsv = provider.ConsumeBool();
     setup.patterns = DrawPatterns(provider, trace);
     setup.windowSize = provider.PickValueInArray<size_t>({0, 1, 16, 17, 64, 1000, 4096});
     setup.readChunk = provider.PickValueInArray<size_t>({1, 2, 7, 100, 999, SIZE_MAX});
@@ -259,13 +261,14 @@ void Show(const RunSetup& setup) {
                  "output=%s typed=%zu chars nonsense=%d time=%d module=%d dumping=%d ref=%d funcs=%d sql=%d cap=%d\n"
                  "timeFrom=[%s] textFrom=[%s] funcsSuffix=[%s] sqlSuffix=[%s] calls=%d summary=%d detail=%d\n"
                  "callFrom=%d called=%d suppressFast=%d ignoreSystem=%d sqlSuppress=%d callers=%d recs=%d\n"
+                 "hotSpots=%d csv=%d\n"
                  "window=%zu chunk=%zu writable=%zu failingClose=%zu readable=%zu claimedExtra=%lld\npatterns=[%s]\n",
                  o.outputPath.c_str(), o.inputAsTyped.size(), o.ExcludeNonsence, o.ExcludeTime, o.ExcludeModule,
                  o.ExcludeDumping, o.BuildRefFile, o.FunctionHierarchy, o.SQLList, o.maxSizeKB, o.timeFrom.c_str(),
                  o.textFrom.c_str(), o.FuncAddText.c_str(), o.SQLsAddText.c_str(), o.ExportAllFuncCalls,
                  o.ExportFuncSummary, o.SQL_DetailStatements, e.ExportCallFrom, e.ExportCalledFuncs,
                  e.SuppressFastFunctions, e.SQL_IgnoreSystemTables, e.SQL_SuppressFast, e.SQL_ShowCallFuncsList,
-                 e.SQL_ShowNumOfRecs, setup.windowSize, setup.readChunk, setup.faults.writableBytes,
+                 e.SQL_ShowNumOfRecs, o.HotSpotsReport, o.HotSpotsCsv, setup.windowSize, setup.readChunk, setup.faults.writableBytes,
                  setup.faults.failingClose, setup.faults.readableBytes,
                  static_cast<long long>(setup.faults.claimedExtra), setup.patterns.c_str());
 }

@@ -6,7 +6,9 @@
 #include <string_view>
 #include <utility>
 
+#include "Version.h"
 #include "analysis/AnalyzerClasses.h"
+#include "analysis/HotSpots.h"
 #include "base/Arithmetic.h"
 #include "base/Text.h"
 #include "optimize/CallTracking.h"
@@ -38,12 +40,20 @@ void ApplyUsedSuffixes(const RunOutcome& outcome, ExtraSettings& extra) {
     if (!outcome.usedSQLsAddText.empty()) extra.SQLsAddText = outcome.usedSQLsAddText;
 }
 
-std::string ReportFileName(const std::string& outputPath, const std::string& suffix) {
+size_t ReportNamePlace(const std::string& outputPath) {
     // The file part starts after the last folder separator (npos + 1 is 0).
     const size_t fileStart = outputPath.find_last_of("\\/:") + 1;
-    if (outputPath.size() - fileStart < 4) return outputPath + suffix;
-    const size_t at = outputPath.size() - 4;
+    if (outputPath.size() - fileStart < 4) return outputPath.size();
+    return outputPath.size() - 4;
+}
+
+std::string ReportFileName(const std::string& outputPath, const std::string& suffix) {
+    const size_t at = ReportNamePlace(outputPath);
     return outputPath.substr(0, at) + suffix + outputPath.substr(at);
+}
+
+std::string ReportFileNameEndingIn(const std::string& outputPath, std::string_view ending) {
+    return outputPath.substr(0, ReportNamePlace(outputPath)) + std::string(ending);
 }
 
 int64_t RoundedSeconds(int64_t ms) { return DivideRoundingToEven(ms, 1000); }
@@ -119,6 +129,7 @@ private:
     bool NamesAvoidInput();
     bool CreateOutput();
     void CreateReportFiles();
+    void CreateHotSpotFiles();
     RunFile CreateResultFile(const std::string& path);
     RunMessage Unmade(const std::string& path) const;
     void StartState(std::string_view sample);
@@ -137,6 +148,8 @@ private:
     void FinishReports();
     void WriteReport(RunFile& file, bool functions);
     void CountAnalysed();
+    void WriteHotSpots();
+    void WriteWhole(RunFile& file, const std::function<bool(const HotSpotSink&)>& write);
     void CloseAll();
     void PutResultsInPlace();
     void Fail(RunMessage message);
@@ -158,6 +171,9 @@ private:
     RunFile sqlReport_;
     std::unique_ptr<ReferenceFile> referenceFile_;
     bool referenceEnded_ = false;  // later offsets no longer fit its records
+    RunFile hotSpotsPage_;
+    RunFile hotSpotsFunctionsCsv_;
+    RunFile hotSpotsStatementsCsv_;
     std::vector<std::string> createdFiles_;
     std::string unmadeReason_;  // why the last result file could not be created
 
@@ -178,8 +194,14 @@ private:
     // The analyses of the run and the call tracking.
     Analyzer analyzer_;
     // Without the functions report the SQL report still needs the function
-    // the trace is in: the tracker then only follows the levels.
-    CallTracker callTracker_{options_.FunctionHierarchy ? &analyzer_ : nullptr, today_};
+    // the trace is in: the tracker then only follows the levels. The
+    // hot-spot page needs the analysis all the same.
+    CallTracker callTracker_{options_.FunctionHierarchy || options_.HotSpotsReport ? &analyzer_ : nullptr, today_};
+    // The hot-spot analysis, while its page is written. It needs both
+    // analyses, which then also run for a report that is off; what they
+    // find for it must not move the reports' end of the trace.
+    std::unique_ptr<HotSpotRecorder> hotSpots_;
+    TraceTime unreportedTime_;
 };
 
 // The results are written under temporary names and put in place only when
@@ -299,6 +321,13 @@ bool OptimizationPass::NamesAvoidInput() {
     if (options_.SQLList)
         names.push_back(ReportFileName(options_.outputPath, ReportSuffix(options_.SQLsAddText, kDefaultSQLsAddText)));
     if (options_.BuildRefFile) names.push_back(ReferenceFileName(options_.outputPath));
+    if (options_.HotSpotsReport) {
+        names.push_back(ReportFileNameEndingIn(options_.outputPath, kHotSpotsPageEnding));
+        if (options_.HotSpotsCsv) {
+            names.push_back(ReportFileNameEndingIn(options_.outputPath, kHotSpotsFunctionsCsvEnding));
+            names.push_back(ReportFileNameEndingIn(options_.outputPath, kHotSpotsStatementsCsvEnding));
+        }
+    }
     for (const std::string& name : names) {
         if (files_.SameFile(name, options_.inputPath)) {
             outcome_.status = RunStatus::OutputNotCreated;
@@ -382,6 +411,28 @@ void OptimizationPass::CreateReportFiles() {
         }
     }
     if (!ok && observer_.Problem) observer_.Problem(problem);
+    if (options_.HotSpotsReport) CreateHotSpotFiles();
+}
+
+// A hot-spot file that cannot be created is named to the user; without the
+// page nothing of it is written, without a CSV file the rest is.
+void OptimizationPass::CreateHotSpotFiles() {
+    const auto create = [this](std::string_view ending) {
+        RunFile file = CreateResultFile(ReportFileNameEndingIn(options_.outputPath, ending));
+        if (!file && observer_.Problem) observer_.Problem(Unmade(file.path));
+        return file;
+    };
+    hotSpotsPage_ = create(kHotSpotsPageEnding);
+    if (!hotSpotsPage_) return;
+    outcome_.results.hotSpotsFile = hotSpotsPage_.path;
+    if (options_.HotSpotsCsv) {
+        hotSpotsFunctionsCsv_ = create(kHotSpotsFunctionsCsvEnding);
+        hotSpotsStatementsCsv_ = create(kHotSpotsStatementsCsvEnding);
+        for (const RunFile* file : {&hotSpotsFunctionsCsv_, &hotSpotsStatementsCsv_})
+            if (*file) outcome_.hotSpotsCsvFiles.push_back(file->path);
+    }
+    hotSpots_ = std::make_unique<HotSpotRecorder>();
+    analyzer_.SetListener(hotSpots_.get());
 }
 
 void OptimizationPass::StartState(std::string_view sample) {
@@ -394,11 +445,11 @@ void OptimizationPass::StartState(std::string_view sample) {
 // Only what this run's steps look for is scanned for. The first part of the
 // trace shows which bytes of each text are rare enough to look for first.
 void OptimizationPass::PrepareScanner(std::string_view sample) {
-    if (options_.FunctionHierarchy || sqlReport_) {
+    if (options_.FunctionHierarchy || sqlReport_ || hotSpots_) {
         scanner_.Add(kCallMarker, kTagCall);
         scanner_.Add(kReturnMarker, kTagReturn);
     }
-    if (sqlReport_) {
+    if (sqlReport_ || hotSpots_) {
         scanner_.Add(kSqlSelectMarker, kTagSelect);
         scanner_.Add(kFetchedMarker, kTagFetch);
         scanner_.Add(kNoMoreDataMarker, kTagFetch);
@@ -429,6 +480,7 @@ void OptimizationPass::HandleLine(LineCutter::Line& cut) {
         lastTime_ = firstTime_;
     }
     uint32_t tags = cut.tags;
+    if (hotSpots_) hotSpots_->Line(line, cut.number, cut.offset);
     AnalyseLine(line, tags);
 
     if (options_.ExcludeDumping) line = ApplyDumpStep(line, tags);
@@ -454,10 +506,11 @@ void OptimizationPass::AnalyseLine(std::string_view line, uint32_t tags) {
     // Business-function calls and returns: the call tracking follows the
     // levels and hands them to the analysis; the call log goes into the
     // functions report while ExportAllFuncCalls is set.
-    if (options_.FunctionHierarchy || sqlReport_) {
+    if (options_.FunctionHierarchy || sqlReport_ || hotSpots_) {
         OutputStream* callLog = options_.ExportAllFuncCalls && funcsReport_ ? funcsReport_.stream.get() : nullptr;
-        if (((tags & kTagCall) && !callTracker_.CallStep(line, lastTime_, callLog)) ||
-            ((tags & kTagReturn) && !callTracker_.ReturnStep(line, lastTime_, callLog))) {
+        TraceTime& analysedTime = options_.FunctionHierarchy ? lastTime_ : unreportedTime_;
+        if (((tags & kTagCall) && !callTracker_.CallStep(line, analysedTime, callLog)) ||
+            ((tags & kTagReturn) && !callTracker_.ReturnStep(line, analysedTime, callLog))) {
             Fail(CannotWrite(funcsReport_.path, callLog->FailureReason()));
             return;
         }
@@ -466,11 +519,12 @@ void OptimizationPass::AnalyseLine(std::string_view line, uint32_t tags) {
     // SQL statements come after the call and return steps, so that a fetch
     // is charged to the function the trace is in once this line is read.
     // A line with neither a statement nor a fetch result changes nothing there.
-    if (sqlReport_ && (tags & (kTagSelect | kTagFetch))) {
+    if ((sqlReport_ || hotSpots_) && (tags & (kTagSelect | kTagFetch))) {
         // The scan found the texts exactly; the steps need not search again.
         const SqlLineMarks marks{(tags & kTagSelect) != 0, (tags & kTagFetch) != 0};
         if (auto start = analyzer_.FollowSqlProtocol(line, callTracker_.CurrentFunction(), extra_,
-                                                     options_.SQL_DetailStatements, today_, marks))
+                                                     options_.SQL_DetailStatements, today_, marks);
+            start && sqlReport_)
             lastTime_ = *start;
     }
 }
@@ -575,6 +629,7 @@ void OptimizationPass::FinishReports() {
     if (funcsReport_ && options_.ExportFuncSummary)
         WriteReport(funcsReport_, true);
     if (sqlReport_) WriteReport(sqlReport_, false);
+    if (hotSpots_) WriteHotSpots();
     CountAnalysed();
     analyzer_.FreeAnalysisLists();
 }
@@ -593,6 +648,23 @@ void OptimizationPass::CountAnalysed() {
         for (const auto& statement : *analyzer_.SqlList) outcome_.statementRuns += statement->Calls;
         outcome_.statementKeys = static_cast<int64_t>(analyzer_.SqlList->size());
     }
+}
+
+void OptimizationPass::WriteHotSpots() {
+    const HotSpotReport report = hotSpots_->Report(analyzer_);
+    const HotSpotTrace trace{options_.inputPath, input_->Size(), outcome_.linesCut, "Sifteron " SIFTERON_VERSION};
+    WriteWhole(hotSpotsPage_, [&](const HotSpotSink& put) { return WriteHotSpotsPage(report, trace, put); });
+    if (hotSpotsFunctionsCsv_)
+        WriteWhole(hotSpotsFunctionsCsv_, [&](const HotSpotSink& put) { return WriteHotSpotFunctionsCsv(report, put); });
+    if (hotSpotsStatementsCsv_)
+        WriteWhole(hotSpotsStatementsCsv_, [&](const HotSpotSink& put) { return WriteHotSpotStatementsCsv(report, put); });
+    outcome_.hotSpots = LeadersOf(report);
+}
+
+void OptimizationPass::WriteWhole(RunFile& file, const std::function<bool(const HotSpotSink&)>& write) {
+    OutputStream& out = *file.stream;
+    if (!write([&out](std::string_view piece) { return out.Write(piece.data(), piece.size()); }))
+        Fail(CannotWrite(file.path, out.FailureReason()));
 }
 
 // The report's text, block by block as it is built, then the closing
@@ -617,12 +689,16 @@ void OptimizationPass::CloseAll() {
     close(output_);
     close(funcsReport_);
     close(sqlReport_);
+    close(hotSpotsPage_);
+    close(hotSpotsFunctionsCsv_);
+    close(hotSpotsStatementsCsv_);
     if (referenceFile_ && !referenceFile_->Close() && !Failed())
         Fail(CannotWrite(outcome_.referenceFile, referenceFile_->FailureReason()));
 }
 
-// The optimized log first, then the reports and the reference file; the
-// first that cannot be put in place ends the run, and the rest are removed.
+// The optimized log first, then the reports, the reference file and the
+// hot-spot files; the first that cannot be put in place ends the run, and
+// the rest are removed.
 void OptimizationPass::PutResultsInPlace() {
     auto commit = [this](RunFile& file) {
         if (file && !Failed() && !file.stream->Commit()) Fail(CannotWrite(file.path, file.stream->FailureReason()));
@@ -632,6 +708,9 @@ void OptimizationPass::PutResultsInPlace() {
     commit(sqlReport_);
     if (referenceFile_ && !Failed() && !referenceFile_->Commit())
         Fail(CannotWrite(outcome_.referenceFile, referenceFile_->FailureReason()));
+    commit(hotSpotsPage_);
+    commit(hotSpotsFunctionsCsv_);
+    commit(hotSpotsStatementsCsv_);
 }
 
 void OptimizationPass::Fail(RunMessage message) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/HotSpotsPage.h"
 #include "app/ExtraSettings.h"
 #include "optimize/RunFiles.h"
 #include "optimize/TraceGrammar.h"
@@ -35,6 +36,9 @@ struct OptimizeOptions {
     bool ExportAllFuncCalls = false;
     bool ExportFuncSummary = true;
     bool SQL_DetailStatements = false;
+    // The hot-spot page beside the reports, and its tables as CSV files.
+    bool HotSpotsReport = false;
+    bool HotSpotsCsv = false;
 };
 
 // The text files written by the last run, in the order the results are offered.
@@ -42,6 +46,7 @@ struct ResultFiles {
     std::string outputFile;
     std::string funcsFile;
     std::string sqlsFile;
+    std::string hotSpotsFile;  // the hot-spot page
 };
 
 // A message for the user: its text and the caption of its box, and where
@@ -82,6 +87,8 @@ struct RunOutcome {
     std::vector<RunMessage> notices;  // things the user should know; the run went on
     ResultFiles results;
     std::string referenceFile;        // empty when none was written
+    std::vector<std::string> hotSpotsCsvFiles;  // the hot-spot tables as CSV, as written
+    HotSpotLeaders hotSpots;          // the first rows of the hot-spot page's tables
     // The suffixes the report names were made with, empty for a report the
     // run did not name; see ApplyUsedSuffixes.
     std::string usedFuncAddText;
@@ -125,6 +132,16 @@ struct RunEnvironment {
 // four; a shorter file part ("out", "null") gets the suffix at its end, so
 // that every result file lies in the output's folder.
 std::string ReportFileName(const std::string& outputPath, const std::string& suffix);
+// The place in the output name where ReportFileName inserts a suffix.
+size_t ReportNamePlace(const std::string& outputPath);
+// The output name with everything from that place on replaced by `ending`
+// (res_jdedebug.log and "_hotspots.html" give res_jdedebug_hotspots.html).
+std::string ReportFileNameEndingIn(const std::string& outputPath, std::string_view ending);
+
+// The endings of the hot-spot page and of its tables as CSV files.
+inline constexpr std::string_view kHotSpotsPageEnding = "_hotspots.html";
+inline constexpr std::string_view kHotSpotsFunctionsCsvEnding = "_hotspots_funcs.csv";
+inline constexpr std::string_view kHotSpotsStatementsCsvEnding = "_hotspots_sqls.csv";
 
 // Whole seconds of a millisecond count, halves to the even neighbour.
 int64_t RoundedSeconds(int64_t ms);

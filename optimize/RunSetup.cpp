@@ -10,7 +10,7 @@ bool IsRunSettingKey(const std::string& key) {
         if (SameIniName(k.key, key)) return true;
     for (const ExtraKey& k : ExtraKeys())
         if (k.section == kSectionExtra && SameIniName(k.key, key)) return true;
-    return false;
+    return SameIniName(kKeyHotSpotsReport, key);
 }
 
 Settings RunSettings(const std::optional<std::string>& settingsFile, const std::vector<SettingOverride>& overrides,
@@ -29,6 +29,7 @@ Settings RunSettings(const std::optional<std::string>& settingsFile, const std::
     };
     ReadOptimizeChecks(overridden, settings.Optimize);
     ReadExtraSettings(overridden, settings.Extra);
+    ReadBoolKey(overridden, kSectionExtra, kKeyHotSpotsReport, settings.HotSpotsReport);
     return settings;
 }
 
@@ -52,12 +53,14 @@ OptimizeOptions MakeOptimizeOptions(const RunFields& fields, const OptimizeCheck
     options.ExportAllFuncCalls = extra.ExportAllFuncCalls;
     options.ExportFuncSummary = extra.ExportFuncSummary;
     options.SQL_DetailStatements = extra.SQL_DetailStatements;
+    options.HotSpotsCsv = fields.hotSpotsCsv;
     return options;
 }
 
 RunPlan PlanRun(const RunFields& fields, const Settings& settings) {
     RunPlan plan;
     plan.options = MakeOptimizeOptions(fields, settings.Optimize, settings.Extra);
+    plan.options.HotSpotsReport = settings.HotSpotsReport;
     if (fields.patternsFile) {
         plan.environment.patternFiles = {*fields.patternsFile};
     } else {

@@ -24,6 +24,8 @@ struct RunFields {
     // The pattern list; without one, the user's irrelevant.txt, else the one
     // installed beside the program.
     std::optional<std::string> patternsFile;
+    // The tables of the hot-spot page as CSV files beside it too.
+    bool hotSpotsCsv = false;
 };
 
 // One key of OPTIMIZE or EXTRA given a value for this run only.
@@ -32,7 +34,8 @@ struct SettingOverride {
     std::string value;
 };
 
-// True when `key` names a key of OPTIMIZE or EXTRA (letter case aside).
+// True when `key` names a key of OPTIMIZE or EXTRA (letter case aside),
+// HotSpotsReport included.
 bool IsRunSettingKey(const std::string& key);
 
 // The settings a run takes: the user's Sifteron.ini as the main window loads

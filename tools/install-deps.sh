@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything the build, the tests and the benchmark need, from Debian's
-# packages only. Safe to run again: apt skips what is already there.
-# Usage: tools/install-deps.sh [native|all]   (default: all; all adds Windows and fuzzing)
+# packages and, for the browser test, npm's. Safe to run again: apt and npm
+# skip what is already there.
+# Usage: tools/install-deps.sh [native|all]   (default: all; all adds Windows, fuzzing and the browser test)
 set -euo pipefail
 what=${1:-all}
 
@@ -35,6 +36,10 @@ windows_pkgs=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w
 windows_pkgs+=(fonts-wine xvfb xauth imagemagick)
 # clang's libFuzzer and sanitizer runtimes (and FuzzedDataProvider.h) are only recommended by clang.
 fuzz_pkgs=(clang libclang-rt-14-dev)
+# The hot-spot page is tested in Debian's Chromium, driven by playwright-core
+# from npm (tests/browser/package-lock.json), which uses that browser and
+# downloads none of its own.
+browser_pkgs=(chromium)
 
 missing() {
   local p out=()
@@ -45,7 +50,12 @@ missing() {
 }
 
 pkgs=("${native_pkgs[@]}")
-[ "$what" = all ] && pkgs+=("${windows_pkgs[@]}" "${fuzz_pkgs[@]}")
+if [ "$what" = all ]; then
+  pkgs+=("${windows_pkgs[@]}" "${fuzz_pkgs[@]}" "${browser_pkgs[@]}")
+  # Node.js may come from elsewhere than Debian (its own npm then comes with it).
+  command -v node > /dev/null || pkgs+=(nodejs)
+  command -v npm > /dev/null || pkgs+=(npm)
+fi
 
 todo=$(missing "${pkgs[@]}")
 if [ -n "$todo" ]; then
@@ -55,4 +65,13 @@ if [ -n "$todo" ]; then
   as_root apt-get update -q
   # shellcheck disable=SC2086
   as_root apt-get install -y -q --no-install-recommends $todo
+fi
+
+if [ "$what" = all ]; then
+  browser_tests=$(cd "$(dirname "$0")/../tests/browser" && pwd)
+  installed=$browser_tests/node_modules/.package-lock.json
+  if ! cmp -s <(sed -n '/"node_modules\//,$p' "$browser_tests/package-lock.json") \
+              <(sed -n '/"node_modules\//,$p' "$installed" 2> /dev/null); then
+    (cd "$browser_tests" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  fi
 fi

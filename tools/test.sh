@@ -9,6 +9,8 @@ cd "$top"
 jobs=$(nproc)
 
 "$top/tools/install-deps.sh" all
+# install-deps.sh has installed the browser: its test must not be skipped.
+export SIFTERON_REQUIRE_BROWSER=1
 
 echo "== native build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSIFTERON_TESTS=ON > /dev/null

@@ -13,7 +13,7 @@ namespace {
 auto Fields(const Settings& s) {
     const OptimizeChecks& c = s.Optimize;
     return std::tuple(s.SourcePath, s.DestinationPath, c.ExcludeNonsence, c.ExcludeDumping, c.ExcludeTime,
-                      c.ExcludeModule, c.BuildRefFile, c.FunctionHierarchy, c.SQLList, s.X, s.Y);
+                      c.ExcludeModule, c.BuildRefFile, c.FunctionHierarchy, c.SQLList, s.X, s.Y, s.HotSpotsReport);
 }
 
 auto Fields(const ExtraSettings& e) {
@@ -70,6 +70,22 @@ TEST(SaveSettings, FirstSaveWritesAll24KeysInOrder) {
     IniFile file(dir.Path("Sifteron.ini"));
     SaveSettings(Settings{}, file);
     EXPECT_EQ(ReadFileBytes(file.Path()), kFirstSave);
+}
+
+TEST(SaveSettings, HotSpotsReportIsWrittenOnceTurnedOn) {
+    TempDir dir;
+    IniFile file(dir.Path("Sifteron.ini"));
+    const std::string first = kFirstSave;
+    const size_t endOfExtra = first.find("[TRAYBAR]");
+    Settings settings;
+    settings.HotSpotsReport = true;
+    SaveSettings(settings, file);
+    EXPECT_EQ(ReadFileBytes(file.Path()), first.substr(0, endOfExtra) + "HotSpotsReport=1\r\n" + first.substr(endOfExtra));
+    // Turned off again, the key stays and says so.
+    settings.HotSpotsReport = false;
+    SaveSettings(settings, file);
+    EXPECT_EQ(ReadFileBytes(file.Path()), first.substr(0, endOfExtra) + "HotSpotsReport=0\r\n" + first.substr(endOfExtra));
+    EXPECT_FALSE(LoadSettingsFrom(file).HotSpotsReport);
 }
 
 TEST(SaveSettings, KeepsTheOtherLinesOfAnExistingFile) {
@@ -146,6 +162,8 @@ TEST(LoadSettings, EachKeyReachesItsOwnValue) {
         {"EXTRA", "SQL_ShowCallFuncsList", "0", [](Settings& s) { s.Extra.SQL_ShowCallFuncsList = false; }},
         {"EXTRA", "SQL_ShowNumOfRecs", "0", [](Settings& s) { s.Extra.SQL_ShowNumOfRecs = false; }},
         {"TRAYBAR", "ShowEnvironment", "0", [](Settings& s) { s.Extra.ShowEnvironment = false; }},
+        {"EXTRA", "HotSpotsReport", "1", [](Settings& s) { s.HotSpotsReport = true; }},
+        {"OPTIMIZE", "HotSpotsReport", "1", [](Settings&) {}},
         // A key in the wrong section is no key at all.
         {"EXTRA", "ShowEnvironment", "0", [](Settings&) {}},
         {"GENERAL", "ExcludeModule", "0", [](Settings&) {}},
@@ -175,6 +193,7 @@ TEST(LoadSettings, SavedValuesComeBack) {
     saved.Extra.SQLsAddText = "";
     saved.Extra.ExportAllFuncCalls = saved.Extra.SQL_SuppressFast = true;
     saved.Extra.ExportCallFrom = saved.Extra.SQL_ShowNumOfRecs = saved.Extra.ShowEnvironment = false;
+    saved.HotSpotsReport = true;
     SaveSettings(saved, file);
 
     const Settings loaded = LoadSettings(file, IniFile(dir.Path("installed.ini")), kLeftAtLoad, kTopAtLoad);

@@ -77,6 +77,23 @@ sifteron optimize trace.log -o out.log > /dev/null 2>&1; check_status installed 
 if grep -q "JDB_" out.log; then fail "installed list: JDB_ lines kept"; else pass; fi
 if grep -q "Calling Business function" out.log; then pass; else fail "installed list dropped a call line"; fi
 
+# --- the hot-spot page beside the reports, which stay as they are -------------
+new_case hotspots
+sifteron optimize trace.log --patterns irrelevant.txt --csv > listing.txt 2> errors.txt
+check_status hotspots 0 $?
+for name in res_trace.log res_trace_funcs.log res_trace_SQLs.log; do
+  if cmp -s "$here/expected/defaults/$name" "$name"; then pass; else fail "hotspots: $name differs from the run without"; fi
+done
+for name in res_trace_hotspots.html res_trace_hotspots_funcs.csv res_trace_hotspots_sqls.csv \
+            "Top functions by self time" "F4211FSEndDoc (1 call)" "Top statements by total time"; do
+  check_contains "hotspots listing" listing.txt "$name"
+done
+check_contains "hotspots page" res_trace_hotspots.html "<h2>Call tree</h2>"
+printf '[EXTRA]\r\nHotSpotsReport=1\r\n' > on.ini
+sifteron optimize trace.log -o set.log --patterns irrelevant.txt --settings on.ini > listing.txt 2>&1
+check_status "hotspots setting" 0 $?
+if [ -s set_hotspots.html ] && [ ! -e set_hotspots_funcs.csv ]; then pass; else fail "HotSpotsReport=1: no page, or CSV files unasked"; fi
+
 # --- a settings file, overridden by --set -------------------------------------
 new_case settings
 printf '[OPTIMIZE]\r\nExcludeTime = 1\r\nExcludeDumping=0x1\r\nFunctionHierarchy=0\r\n[EXTRA]\r\nSQLsAddText="_sql"\r\n' > my.ini

@@ -16,6 +16,7 @@ TEST(RunSettings, OverridesAreReadAsTheFileWouldReadThem) {
         {"FuncAddText", " \"_mine\" "},  // blanks and one pair of quotes go
         {"ExportAllFuncCalls", "1"},
         {"ExportAllFuncCalls", "0x0"},   // the last one of a key wins
+        {"hotspotsreport", "1"},
     };
     const Settings settings = RunSettings(file, overrides);
     EXPECT_FALSE(settings.Optimize.ExcludeTime);
@@ -23,10 +24,11 @@ TEST(RunSettings, OverridesAreReadAsTheFileWouldReadThem) {
     EXPECT_EQ(settings.Extra.FuncAddText, "_mine");
     EXPECT_FALSE(settings.Extra.ExportAllFuncCalls);
     EXPECT_TRUE(settings.Optimize.ExcludeModule) << "a key the file lacks takes its default";
+    EXPECT_TRUE(settings.HotSpotsReport);
 }
 
 TEST(RunSettings, KnownKeysAreThoseOfOptimizeAndExtra) {
-    for (const char* key : {"ExcludeNonsence", "sqllist", "FuncAddText", "SQL_ShowNumOfRecs"})
+    for (const char* key : {"ExcludeNonsence", "sqllist", "FuncAddText", "SQL_ShowNumOfRecs", "HotSpotsReport"})
         EXPECT_TRUE(IsRunSettingKey(key)) << key;
     for (const char* key : {"ShowEnvironment", "SourcePath", "X", "ExcludeNonsense", ""})
         EXPECT_FALSE(IsRunSettingKey(key)) << key;
@@ -42,6 +44,8 @@ TEST(PlanRun, FieldsAndSettingsMakeTheOptions) {
     settings.Optimize.ExcludeTime = true;
     settings.Extra.SQLsAddText = "";
     settings.Extra.SQL_DetailStatements = true;
+    settings.HotSpotsReport = true;
+    fields.hotSpotsCsv = true;
 
     RunPlan plan = PlanRun(fields, settings);
     EXPECT_EQ(plan.options.inputAsTyped, fields.input);
@@ -53,6 +57,8 @@ TEST(PlanRun, FieldsAndSettingsMakeTheOptions) {
     EXPECT_TRUE(plan.options.ExcludeTime);
     EXPECT_EQ(plan.options.SQLsAddText, "");
     EXPECT_TRUE(plan.options.SQL_DetailStatements);
+    EXPECT_TRUE(plan.options.HotSpotsReport);
+    EXPECT_TRUE(plan.options.HotSpotsCsv);
     ASSERT_EQ(plan.environment.patternFiles.size(), 2u);
     EXPECT_EQ(plan.environment.patternFiles[0], IrrelevantFilePath()) << "the user's list first";
 
