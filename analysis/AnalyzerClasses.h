@@ -156,11 +156,13 @@ struct SqlLineMarks {
 
 // Told of every call, return and statement execution as the pass reads it,
 // with the function's place in FunctionList and the statement's in SqlList.
+// An execution comes with the milliseconds it added to its statement's
+// TotalTime; `timed` is false for one without both stamps, which adds none.
 class AnalysisListener {
 public:
     virtual void CallStarted(uint32_t function, int level) = 0;
     virtual void CallReturned(uint32_t function, int level) = 0;
-    virtual void StatementExecuted(uint32_t statement, TraceTime start, TraceTime end, bool fetched) = 0;
+    virtual void StatementExecuted(uint32_t statement, int64_t ms, bool timed, bool fetched) = 0;
 
 protected:
     ~AnalysisListener() = default;

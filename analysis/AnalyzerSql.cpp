@@ -271,8 +271,13 @@ void Analyzer::SqlStatementExecuted(std::string_view key, std::string_view calle
         // A spelling this statement has met before adds nothing to Callers.
         collectCallers = spellingsSeen_.Entry((uint64_t{place} << 32) | SpellingId(callerName), Seen{}).second;
     }
-    (*SqlList)[place]->RecordExecution(startTime, endTime, callerName, fetched, collectCallers);
-    if (listener_) listener_->StatementExecuted(static_cast<uint32_t>(place), startTime, endTime, fetched);
+    TAnSql& sql = *(*SqlList)[place];
+    const int64_t before = sql.TotalTime;
+    sql.RecordExecution(startTime, endTime, callerName, fetched, collectCallers);
+    if (listener_) {
+        listener_->StatementExecuted(static_cast<uint32_t>(place), sql.TotalTime - before,
+                                     startTime.IsSet() && endTime.IsSet(), fetched);
+    }
 }
 
 std::string Analyzer::BuildSqlReport(const ExtraSettings& settings, double totalTraceSeconds) const {

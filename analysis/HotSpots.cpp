@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Compiler.h"
+
 namespace {
 
 // Keeps the `limit` longest items; among items of equal length the earlier
@@ -52,14 +54,52 @@ uint64_t HotSpotRecorder::PathOf(uint64_t callerPath, uint32_t function) {
     return z == ~uint64_t{0} || z == kAllFunctions ? z - 2 : z;
 }
 
+// A step back of more than half a day is the clock passing midnight; a
+// smaller one (a line written late) leaves the clock where it is.
+inline void HotSpotRecorder::Advance(int32_t stamp) {
+    constexpr int32_t kDayMs = 86'400'000;
+    int32_t step = stamp - clockOfDay_;
+    if (step < -kDayMs / 2) step += kDayMs;
+    if (step < 0) return;
+    const int32_t fromOfDay = clockOfDay_;
+    const int64_t fromLine = clockLine_;
+    clock_ += step;
+    clockOfDay_ = stamp;
+    clockLine_ = line_;
+    if (step > shortestWaitKept_) NoteWait(step, fromOfDay, fromLine);
+}
+
+void HotSpotRecorder::Line(std::string_view line, int64_t number, int64_t offset) {
+    line_ = number;
+    offset_ = offset;
+    if (line.size() < 15) return;
+    // Most lines are stamped within the clock's second: their milliseconds tell.
+    const uint64_t second = StampBytes(line, 7, 8);
+    if (second != clockSecond_) return NewSecond(line, second);
+    Advance(clockSecondMs_ + StampMilliseconds(line));
+}
+
+SIFTERON_NEVER_INLINE void HotSpotRecorder::NewSecond(std::string_view line, uint64_t second) {
+    const int32_t stamp = StampOfDayMs(line);
+    if (stamp < 0) return;
+    if (!stamped_) {
+        FirstStamp(stamp);
+    } else {
+        Advance(stamp);
+    }
+    if (clockLine_ != line_) return;
+    clockSecond_ = second;
+    clockSecondMs_ = stamp - StampMilliseconds(line);
+}
+
 void HotSpotRecorder::FirstStamp(int32_t stamp) {
     stamped_ = true;
     clockOfDay_ = firstOfDay_ = stamp;
     clockLine_ = line_;
 }
 
-void HotSpotRecorder::NoteWait(int32_t step) {
-    const HotSpotWait wait{step, clockOfDay_, clockLine_, line_, offset_};
+void HotSpotRecorder::NoteWait(int32_t step, int32_t fromOfDay, int64_t fromLine) {
+    const HotSpotWait wait{step, fromOfDay, fromLine, line_, offset_};
     KeepLongest(waits_, kLongestWaits, wait, [](const HotSpotWait& w) { return w.toLine; });
     if (waits_.size() == kLongestWaits) shortestWaitKept_ = waits_.front().durationMs;
 }
@@ -70,9 +110,9 @@ void HotSpotRecorder::QueueUpdate(const PathUpdate& update) {
     paths_.Prefetch(update.path);
 }
 
-// A path enters the table with its first call, after its caller's path (the
-// updates keep the order of the trace), or not at all once the table holds
-// the most it may: then neither it nor any path below it is kept.
+// A path enters the table with the first of its calls that returned (or is
+// known never to return), or not at all once the table holds the most it
+// may; a path whose caller's path is not kept is not shown either.
 void HotSpotRecorder::ApplyUpdate(const PathUpdate& update) {
     if (pathCount_ >= maxPaths_ && !paths_.Find(update.path)) {
         pathsLeftOut_ = true;
@@ -80,7 +120,7 @@ void HotSpotRecorder::ApplyUpdate(const PathUpdate& update) {
     }
     const auto [counts, added] = paths_.Entry(update.path, PathCounts{update.parent, update.function});
     if (added) ++pathCount_;
-    if (update.call) ++counts->calls;
+    ++counts->calls;
     counts->total += update.total;
     counts->self += update.self;
 }
@@ -97,8 +137,7 @@ void HotSpotRecorder::CallStarted(uint32_t function, int level) {
     stats.deepestLevel = std::max(stats.deepestLevel, level);
     const uint64_t caller = stack_.empty() ? kAllFunctions : stack_.back().path;
     const uint64_t path = PathOf(caller, function);
-    QueueUpdate({path, caller, function, true, 0, 0});
-    stack_.push_back({function, level, path, clock_, 0, line_, offset_, clockOfDay_});
+    stack_.push_back({function, level, path, caller, clock_, 0, line_, offset_, clockOfDay_});
     deepestStack_ = std::max(deepestStack_, static_cast<int>(stack_.size()));
 }
 
@@ -126,6 +165,7 @@ void HotSpotRecorder::DropAbove(size_t keep) {
 // as the caller's own.
 void HotSpotRecorder::Drop(const Frame& frame) {
     --functions_[frame.function].open;
+    QueueUpdate({frame.path, frame.callerPath, frame.function, 0, 0});
     if (!stack_.empty()) stack_.back().below += frame.below;
 }
 
@@ -140,7 +180,7 @@ void HotSpotRecorder::Close(const Frame& frame) {
     stats.self += self;
     if (--stats.open == 0) stats.total += elapsed;
     functionsMs_ += self;
-    QueueUpdate({frame.path, 0, 0, false, elapsed, self});
+    QueueUpdate({frame.path, frame.callerPath, frame.function, elapsed, self});
 
     const uint32_t caller = stack_.empty() ? Analyzer::kNoFunction : stack_.back().function;
     if (!stack_.empty()) stack_.back().below += elapsed;
@@ -150,16 +190,14 @@ void HotSpotRecorder::Close(const Frame& frame) {
     }
 }
 
-void HotSpotRecorder::StatementExecuted(uint32_t statement, TraceTime start, TraceTime end, bool fetched) {
+void HotSpotRecorder::StatementExecuted(uint32_t statement, int64_t ms, bool timed, bool fetched) {
     if (statement >= statements_.size()) statements_.resize(size_t{statement} + 1);
     StatementStats& stats = statements_[statement];
     ++stats.executions;
     ++(fetched ? stats.fetched : stats.notFound);
     const uint32_t caller = stack_.empty() ? Analyzer::kNoFunction : stack_.back().function;
     if (callerPairs_.Entry(PairKey(statement, caller), Seen{}).second) stats.callers.push_back(caller);
-    // As the SQL report counts it: an execution without both stamps takes no time.
-    if (!start.IsSet() || !end.IsSet()) return;
-    const int64_t ms = DurationMs(start, end);
+    if (!timed) return;
     if (stats.timed == 0 || ms < stats.min) stats.min = ms;
     if (stats.timed == 0 || ms > stats.max) stats.max = ms;
     ++stats.timed;
@@ -169,6 +207,9 @@ void HotSpotRecorder::StatementExecuted(uint32_t statement, TraceTime start, Tra
 }
 
 HotSpotReport HotSpotRecorder::Report(const Analyzer& analyzer) {
+    // The calls still open count on their paths too.
+    for (const Frame& frame : stack_) QueueUpdate({frame.path, frame.callerPath, frame.function, 0, 0});
+    stack_.clear();
     while (appliedUpdates_ < queuedUpdates_) ApplyUpdate(updates_[appliedUpdates_++ % kUpdateLag]);
     const auto nameOf = [&analyzer](uint32_t function) { return NameOf(analyzer, function); };
     HotSpotReport report;

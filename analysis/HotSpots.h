@@ -18,8 +18,8 @@
 // time spent in functions.
 //
 // Memory grows with the distinct functions, statement keys and call paths,
-// never with the length of the trace; call paths first met beyond a limit
-// are left out of the call tree (their time stays in their callers').
+// never with the length of the trace; call paths met once the table of paths
+// is full are left out of the call tree (their time stays in their callers').
 #pragma once
 
 #include <array>
@@ -32,43 +32,50 @@
 #include "analysis/AnalyzerClasses.h"
 #include "base/FlatIndex.h"
 
-// The time of day of a line's stamp in milliseconds, read as ParseTraceTime
-// reads it (hh:mm:ss at indices 7 to 14, the milliseconds at 16 to 18, 0 when
-// those are no number); -1 when the line has no stamp.
-// It runs on every line, so it reads the fields eight and four bytes at a
-// time: each byte of a field must be a digit, the separators are not looked at.
+// A line's stamp, read as ParseTraceTime reads it: hh:mm:ss at indices 7 to
+// 14 (the colons are not looked at), the milliseconds at 16 to 18 (0 when
+// the line is shorter or they are no number). These run on every line, so
+// they read the fields eight and four bytes at a time.
+
+// `count` (up to 8) bytes of the line from `from` as one number, the first
+// byte lowest.
+inline uint64_t StampBytes(std::string_view line, size_t from, size_t count) {
+    uint64_t value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&value, line.data() + from, count);
+    } else {
+        for (size_t i = count; i-- > 0;) value = (value << 8) | static_cast<unsigned char>(line[from + i]);
+    }
+    return value;
+}
+
+// Whether the bytes of `value` under `mask` are all digits.
+inline bool StampDigits(uint64_t value, uint64_t mask) {
+    const uint64_t high = 0xF0F0F0F0F0F0F0F0ull & mask, zeros = 0x3030303030303030ull & mask;
+    return (value & high) == zeros && ((value + (0x0606060606060606ull & mask)) & high) == zeros;
+}
+
+// The milliseconds of a stamp; the line has 15 characters at least.
+inline int32_t StampMilliseconds(std::string_view line) {
+    if (line.size() < 19) return 0;
+    const uint64_t fraction = StampBytes(line, 15, 4);  // ".mmm"
+    if (!StampDigits(fraction, 0xFFFFFF00ull)) return 0;
+    return static_cast<int32_t>(((fraction >> 8) & 0xF) * 100 + ((fraction >> 16) & 0xF) * 10 + ((fraction >> 24) & 0xF));
+}
+
+// The time of day of a line's stamp in milliseconds; -1 when it has none.
 inline int32_t StampOfDayMs(std::string_view line) {
-    const auto bytes = [&line](size_t from, size_t count) {  // the first byte lowest
-        uint64_t value = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&value, line.data() + from, count);
-        } else {
-            for (size_t i = count; i-- > 0;) value = (value << 8) | static_cast<unsigned char>(line[from + i]);
-        }
-        return value;
-    };
-    // Whether the bytes under `mask` are all digits.
-    const auto digits = [](uint64_t value, uint64_t mask) {
-        const uint64_t high = 0xF0F0F0F0F0F0F0F0ull & mask, zeros = 0x3030303030303030ull & mask;
-        return (value & high) == zeros && ((value + (0x0606060606060606ull & mask)) & high) == zeros;
-    };
     if (line.size() < 15) return -1;
     constexpr uint64_t kClockDigits = 0xFFFF00FFFF00FFFFull;  // hh:mm:ss without the colons
-    const uint64_t clock = bytes(7, 8);
-    if (!digits(clock, kClockDigits)) return -1;
+    const uint64_t clock = StampBytes(line, 7, 8);
+    if (!StampDigits(clock, kClockDigits)) return -1;
     const uint64_t values = clock & 0x0F0F0F0F0F0F0F0Full & kClockDigits;
     const uint64_t pairs = values * 10 + (values >> 8);  // each two-digit field in its first byte
     const auto hours = static_cast<uint32_t>(pairs & 0xFF);
     const auto minutes = static_cast<uint32_t>((pairs >> 24) & 0xFF);
     const auto seconds = static_cast<uint32_t>((pairs >> 48) & 0xFF);
     if (hours >= 24 || minutes >= 60 || seconds >= 60) return -1;
-    uint32_t ms = 0;
-    if (line.size() >= 19) {
-        const uint64_t fraction = bytes(15, 4);  // ".mmm"
-        if (digits(fraction, 0xFFFFFF00ull))
-            ms = static_cast<uint32_t>(((fraction >> 8) & 0xF) * 100 + ((fraction >> 16) & 0xF) * 10 + ((fraction >> 24) & 0xF));
-    }
-    return static_cast<int32_t>(((hours * 60 + minutes) * 60 + seconds) * 1000 + ms);
+    return static_cast<int32_t>(((hours * 60 + minutes) * 60 + seconds) * 1000) + StampMilliseconds(line);
 }
 
 struct HotSpotFunction {
@@ -157,46 +164,30 @@ class HotSpotRecorder final : public AnalysisListener {
 public:
     static constexpr size_t kSlowestCalls = 50;
     static constexpr size_t kLongestWaits = 20;
-    static constexpr size_t kMaxPaths = 32'768;
+    static constexpr size_t kMaxPaths = 16'384;
 
     explicit HotSpotRecorder(size_t maxPaths = kMaxPaths);
 
     // Every line of the trace, before the analyses see it, with its 0-based
-    // number and byte offset. Most lines carry the stamp of the line before.
-    void Line(std::string_view line, int64_t number, int64_t offset) {
-        line_ = number;
-        offset_ = offset;
-        const int32_t stamp = StampOfDayMs(line);
-        if (stamp < 0) return;
-        if (!stamped_) {
-            FirstStamp(stamp);
-            return;
-        }
-        // A step back of more than half a day is the clock passing midnight;
-        // a smaller one (a line written late) leaves the clock where it is.
-        constexpr int32_t kDayMs = 86'400'000;
-        int32_t step = stamp - clockOfDay_;
-        if (step < -kDayMs / 2) step += kDayMs;
-        if (step < 0) return;
-        if (step > shortestWaitKept_) NoteWait(step);
-        clock_ += step;
-        clockOfDay_ = stamp;
-        clockLine_ = number;
-    }
+    // number and byte offset. Not inline: in the pass's loop it slowed the
+    // loop down, with the page and without.
+    void Line(std::string_view line, int64_t number, int64_t offset);
 
     void CallStarted(uint32_t function, int level) override;
     void CallReturned(uint32_t function, int level) override;
-    void StatementExecuted(uint32_t statement, TraceTime start, TraceTime end, bool fetched) override;
+    void StatementExecuted(uint32_t statement, int64_t ms, bool timed, bool fetched) override;
 
-    // The results, naming functions and statements from the analysis's
-    // tables: the names stay valid while those tables do.
+    // The results, once, at the end of the pass, naming functions and
+    // statements from the analysis's tables: the names stay valid while those
+    // tables do.
     HotSpotReport Report(const Analyzer& analyzer);
 
 private:
     struct Frame {
         uint32_t function;
         int32_t level;
-        uint64_t path;  // see PathOf
+        uint64_t path;        // see PathOf
+        uint64_t callerPath;
         int64_t start;  // on the clock
         int64_t below;  // time of the calls it made that returned
         int64_t line;
@@ -232,12 +223,12 @@ private:
         int64_t total = 0;
         int64_t self = 0;
     };
-    // What a call or a return adds to its path, applied a few calls later.
+    // What a call adds to its path once it has returned (or is known never
+    // to return), applied a few calls later.
     struct PathUpdate {
         uint64_t path;
-        uint64_t parent;  // the caller's path, for a call
+        uint64_t parent;
         uint32_t function;
-        bool call;
         int64_t total;
         int64_t self;
     };
@@ -255,8 +246,10 @@ private:
     static uint64_t PathOf(uint64_t callerPath, uint32_t function);
     static std::string_view NameOf(const Analyzer& analyzer, uint32_t function);
     std::vector<HotSpotPath> PathsInOrder(const Analyzer& analyzer);
+    void NewSecond(std::string_view line, uint64_t second);
+    void Advance(int32_t stamp);
     void FirstStamp(int32_t stamp);
-    void NoteWait(int32_t step);
+    void NoteWait(int32_t step, int32_t fromOfDay, int64_t fromLine);
     FunctionStats& Function(uint32_t function) {
         if (function >= functions_.size()) functions_.resize(size_t{function} + 1);
         return functions_[function];
@@ -274,6 +267,8 @@ private:
     int32_t clockOfDay_ = 0;
     int32_t firstOfDay_ = 0;
     int64_t clockLine_ = 0;
+    uint64_t clockSecond_ = 0;  // hh:mm:ss of its line as bytes; no line holds eight zero bytes
+    int32_t clockSecondMs_ = 0;  // the time of day of that second
     int64_t shortestWaitKept_ = 0;  // a wait must be longer: no time, then the shortest of a full waits_
     // The line being read.
     int64_t line_ = 0;
@@ -284,8 +279,8 @@ private:
     std::vector<StatementStats> statements_;  // by place in SqlList
     // The call paths. A path is named by a hash of its chain of functions,
     // so that a call knows its path without looking anything up; the table
-    // is large on traces with many paths, so what a call or return adds to
-    // it waits a few calls while its entry is fetched from memory.
+    // is large on traces with many paths, so what a call adds to it, once,
+    // when it returns, waits a few calls while its entry is fetched.
     FlatIndex<PathCounts> paths_;
     size_t pathCount_ = 0;
     std::array<PathUpdate, kUpdateLag> updates_{};

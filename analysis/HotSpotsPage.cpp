@@ -172,9 +172,9 @@ void Overview(Out& out, const HotSpotReport& report, const HotSpotTrace& trace) 
          Grouped(o.executions) + " executions of " + Grouped(o.distinctStatements) + " statement keys");
     Fact(out, "Time in business functions", TimeWithShare(o.functionsMs, o.spanMs));
     Fact(out, "Time in statements", TimeWithShare(o.statementsMs, o.spanMs));
-    Fact(out, "Call paths", Grouped(static_cast<int64_t>(report.paths.size()) - 1) +
-                                " distinct chains of callers, the deepest " + Grouped(o.deepestStack) +
-                                (o.deepestStack == 1 ? " call" : " calls") + " long");
+    Fact(out, "Call paths", Grouped(static_cast<int64_t>(report.paths.size()) - 1) + " distinct chains of callers" +
+                                (o.pathsLeftOut ? " kept, more left out" : "") + "; the deepest " +
+                                Grouped(o.deepestStack) + (o.deepestStack == 1 ? " call" : " calls") + " long");
     out << "</dl></section>" << kCrLf;
 }
 

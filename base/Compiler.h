@@ -9,9 +9,13 @@
 // A function compiled for processor features beyond the build's baseline; it
 // may only be called where CpuHas says the processor has them.
 #define SIFTERON_TARGET(features) __attribute__((target(features)))
+// Called, never inlined: a rare path kept out of a hot function, which then
+// need not save registers for it every time.
+#define SIFTERON_NEVER_INLINE __attribute__((noinline))
 #else
 #define SIFTERON_ALWAYS_INLINE inline
 #define SIFTERON_TARGET(features)
+#define SIFTERON_NEVER_INLINE
 #endif
 
 // The x86 block code (SSE2, SSSE3, AVX2 intrinsics) is built where both the

@@ -506,7 +506,7 @@ void OptimizationPass::AnalyseLine(std::string_view line, uint32_t tags) {
     // Business-function calls and returns: the call tracking follows the
     // levels and hands them to the analysis; the call log goes into the
     // functions report while ExportAllFuncCalls is set.
-    if (options_.FunctionHierarchy || sqlReport_ || hotSpots_) {
+    if ((options_.FunctionHierarchy || sqlReport_ || hotSpots_) && (tags & (kTagCall | kTagReturn))) {
         OutputStream* callLog = options_.ExportAllFuncCalls && funcsReport_ ? funcsReport_.stream.get() : nullptr;
         TraceTime& analysedTime = options_.FunctionHierarchy ? lastTime_ : unreportedTime_;
         if (((tags & kTagCall) && !callTracker_.CallStep(line, analysedTime, callLog)) ||

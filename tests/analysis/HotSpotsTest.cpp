@@ -249,19 +249,26 @@ TEST(HotSpots, StatementsAreChargedToTheFunctionThatRanThem) {
 }
 
 TEST(HotSpots, PathsBeyondTheLimitAreLeftOutOfTheTreeOnly) {
+    // Room for two paths: B's calls fill it, and A's path, which returns
+    // after them, is left out, and so is C's below it, though C returned first.
     SmallTrace trace(2);
-    trace.Step("10:00:00.000", "call A 1");
-    trace.Step("10:00:01.000", "return A 1");
-    trace.Step("10:00:01.000", "call B 1");
-    trace.Step("10:00:03.000", "call C 2");
-    trace.Step("10:00:04.000", "return C 2");
-    trace.Step("10:00:06.000", "return B 1");
+    trace.Step("10:00:00.000", "call B 1");
+    trace.Step("10:00:01.000", "call D 2");
+    trace.Step("10:00:02.000", "return D 2");
+    trace.Step("10:00:02.500", "return B 1");
+    trace.Step("10:00:03.000", "call A 1");
+    trace.Step("10:00:04.000", "call C 2");
+    trace.Step("10:00:05.000", "return C 2");
+    trace.Step("10:00:07.000", "return A 1");
     const HotSpotReport report = trace.Report();
     EXPECT_TRUE(report.overview.pathsLeftOut);
-    ASSERT_EQ(report.paths.size(), 3u);  // all functions, A, B
-    EXPECT_EQ(report.paths[2].name, "B");
-    EXPECT_EQ(report.paths[2].totalMs, 5000);
-    EXPECT_EQ(report.paths[2].selfMs, 4000);
+    ASSERT_EQ(report.paths.size(), 3u);  // all functions, B, D
+    EXPECT_EQ(report.paths[1].name, "B");
+    EXPECT_EQ(report.paths[1].totalMs, 2500);
+    EXPECT_EQ(report.paths[1].selfMs, 1500);
+    EXPECT_EQ(report.paths[2].name, "D");
+    EXPECT_EQ(report.paths[2].parent, 1u);
+    EXPECT_EQ(Function(report, "A").totalMs, 4000);
     EXPECT_EQ(Function(report, "C").totalMs, 1000);
     ExpectSelfTimesAddUp(report);
 }
