@@ -17,7 +17,7 @@ TEST(RunKeys, EveryKeyARunReadsIsExplained) {
         EXPECT_FALSE(key.meaning.empty()) << key.name << " has no meaning in the help";
         EXPECT_NE(SettingsKeyTable().find("  " + std::string(key.name) + " "), std::string::npos) << key.name;
     }
-    EXPECT_EQ(count, OptimizeKeys().size() + ExtraKeys().size() - 1);  // all but TRAYBAR's
+    EXPECT_EQ(count, OptimizeKeys().size() + ExtraKeys().size() - 1 + 1);  // all but TRAYBAR's, and HotSpotsReport
 }
 
 TEST(RunKeys, OnOffValuesAreThoseTheSettingsFileReads) {
