@@ -327,7 +327,7 @@ std::vector<HotSpotPath> HotSpotRecorder::PathsInOrder(const Analyzer& analyzer)
     for (uint32_t i = 0; i < entries.size(); ++i)
         if (entries[i].depth > 0) levels[static_cast<size_t>(entries[i].depth)].push_back(i);
     paths.push_back({HotSpotPath::kNoParent, {}, 0, functionsMs_, 0});
-    const auto callerPlace = [&entries, kNone](const Entry& entry) {
+    const auto callerPlace = [&entries](const Entry& entry) {
         return entry.caller == kNone ? 0 : entries[entry.caller].place;
     };
     for (std::vector<uint32_t>& level : levels) {

@@ -157,7 +157,7 @@ void Overview(Out& out, const HotSpotReport& report, const HotSpotTrace& trace) 
     const HotSpotOverview& o = report.overview;
     out << "<section id=\"overview\"><h2>Overview</h2><dl class=\"facts\">" << kCrLf;
     Fact(out, "Trace", HtmlText(trace.path));
-    Fact(out, "Size", Grouped(trace.bytes) + " bytes, " + Grouped(trace.lines) + " lines read");
+    Fact(out, "Read", Grouped(trace.bytes) + " bytes, " + Grouped(trace.lines) + " lines");
     if (o.stamped) {
         Fact(out, "Time span",
              ClockText(o.firstOfDayMs) + " to " + ClockText(o.lastOfDayMs) + ": " + Seconds(o.spanMs) + " s");

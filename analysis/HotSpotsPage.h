@@ -20,8 +20,8 @@
 // What the page says about the trace itself.
 struct HotSpotTrace {
     std::string path;  // as the user named it
-    int64_t bytes = 0;
-    int64_t lines = 0;
+    int64_t bytes = 0;  // read
+    int64_t lines = 0;  // read
     std::string program;  // the program and version that wrote the page
 };
 

@@ -66,6 +66,8 @@ public:
     std::string_view Unread() const { return {window_.data() + cursor_, end_ - cursor_}; }
 
     int64_t BytesRead() const { return bytesRead_; }
+    // The bytes of the lines cut so far, their line ends included.
+    int64_t BytesCut() const { return consumed_; }
     // Bytes the read window holds: it grows with the longest line.
     size_t WindowCapacity() const { return capacity_; }
     bool ReadFailed() const { return readFailed_; }

@@ -202,6 +202,7 @@ private:
     // find for it must not move the reports' end of the trace.
     std::unique_ptr<HotSpotRecorder> hotSpots_;
     TraceTime unreportedTime_;
+    int64_t bytesCut_ = 0;  // the bytes of the lines the pass read
 };
 
 // The results are written under temporary names and put in place only when
@@ -249,6 +250,7 @@ void OptimizationPass::ReadAndWrite() {
         return;
     }
     outcome_.bytesRead = cutter.BytesRead();
+    bytesCut_ = cutter.BytesCut();
     if (!Failed() && cutter.ReadFailed()) FailToRead();
 
     const bool capped = capBytes_ > 0 && outputBytes_ > capBytes_;
@@ -652,7 +654,8 @@ void OptimizationPass::CountAnalysed() {
 
 void OptimizationPass::WriteHotSpots() {
     const HotSpotReport report = hotSpots_->Report(analyzer_);
-    const HotSpotTrace trace{options_.inputPath, input_->Size(), outcome_.linesCut, "Sifteron " SIFTERON_VERSION};
+    // The lines read, which a size cap or a trace that grows may make fewer than the file's.
+    const HotSpotTrace trace{options_.inputPath, bytesCut_, outcome_.linesCut, "Sifteron " SIFTERON_VERSION};
     WriteWhole(hotSpotsPage_, [&](const HotSpotSink& put) { return WriteHotSpotsPage(report, trace, put); });
     if (hotSpotsFunctionsCsv_)
         WriteWhole(hotSpotsFunctionsCsv_, [&](const HotSpotSink& put) { return WriteHotSpotFunctionsCsv(report, put); });

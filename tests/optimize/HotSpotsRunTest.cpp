@@ -225,6 +225,25 @@ TEST_F(HotSpotsRun, TheReportsStayByteForByte) {
     }
 }
 
+TEST_F(HotSpotsRun, ThePageIsTheSameWhateverTheReadWindow) {
+    // Also where a size cap ends the pass: the page counts the lines read,
+    // not the bytes the window happened to hold.
+    Truth truth;
+    WriteFileBytes(input, RandomTrace(8, truth));
+    options.HotSpotsReport = true;
+    for (const int32_t cap : {0, 40}) {
+        options.maxSizeKB = cap;
+        std::vector<std::string> pages;
+        for (const size_t window : {size_t{64}, size_t{4096}, size_t{0}}) {
+            environment.windowSize = window;
+            ASSERT_EQ(Run().status, RunStatus::Completed);
+            pages.push_back(ReadFileBytes(dir.Path("res_jdedebug_hotspots.html")));
+        }
+        EXPECT_EQ(pages[0], pages[2]) << "cap " << cap;
+        EXPECT_EQ(pages[1], pages[2]) << "cap " << cap;
+    }
+}
+
 TEST_F(HotSpotsRun, PageAndTablesAreNamedAfterTheOutput) {
     options.HotSpotsReport = options.HotSpotsCsv = true;
     const RunOutcome outcome = Run("Dec 12 10:00:00.000\tx\t  a\r\n");
