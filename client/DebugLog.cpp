@@ -22,3 +22,12 @@ bool EraseDebugLog(const std::string& path, std::string& reason) {
     reason = LastSystemError();
     return false;
 }
+
+std::optional<std::string> TraceToErase(const std::string& found, const FileExistsCheck& exists,
+                                        const TraceSearch& search) {
+    // The trace may have gone since the tick that enabled the button.
+    if (!found.empty() && exists(found)) return found;
+    std::optional<std::string> picked = search();
+    if (!picked || !exists(*picked)) return std::nullopt;
+    return picked;
+}

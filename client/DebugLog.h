@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,3 +27,10 @@ std::string DebugLogSizeText(int64_t bytes);
 // writing it (the client keeps its trace open); the file is emptied, not
 // deleted. False when it cannot be opened or cut (`reason` says why).
 bool EraseDebugLog(const std::string& path, std::string& reason);
+
+// The trace Erase empties: the one found, when it is still there; otherwise
+// the file the user picks in the search dialog (`search`), for this one erase.
+// Nothing when the search is cancelled or picks no existing file.
+using TraceSearch = std::function<std::optional<std::string>()>;
+std::optional<std::string> TraceToErase(const std::string& found, const FileExistsCheck& exists,
+                                        const TraceSearch& search);

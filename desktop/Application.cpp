@@ -94,6 +94,10 @@ void BringToFront() {
 
 void HideTaskbarButton() { ShowWindow(applicationWindow, SW_HIDE); }
 
+bool InTrayOnly() { return IsIconic(applicationWindow) && !IsWindowVisible(applicationWindow); }
+
+void ShowTaskbarButton() { ShowWindow(applicationWindow, SW_SHOWMINNOACTIVE); }
+
 int Run() {
     ShowWindow(applicationWindow, SW_SHOWNA);
     ShowWindow(mainWindow, SW_SHOWNORMAL);

@@ -28,6 +28,10 @@ void Restore();
 void BringToFront();
 // Hides the taskbar button, hiding the application's window.
 void HideTaskbarButton();
+// Minimised with its taskbar button hidden: only the tray icon leads back.
+bool InTrayOnly();
+// Puts the taskbar button of the minimised application back.
+void ShowTaskbarButton();
 
 // Shows the main window and handles messages until it is closed.
 int Run();

@@ -9,10 +9,15 @@
 #include "app/FileSystem.h"
 #include "app/MainFormRules.h"
 #include "app/UnitFunctions.h"
+#include "client/ClientView.h"
+#include "client/DebugLog.h"
+#include "client/JdeIni.h"
 #include "desktop/Application.h"
 #include "desktop/Browser.h"
 #include "desktop/ControlIds.h"
+#include "desktop/EnvironmentIcon.h"
 #include "desktop/FormFuncExtra.h"
+#include "desktop/MessageCaption.h"
 #include "desktop/WhatFilesOpen.h"
 #include "optimize/Patterns.h"
 #include "optimize/RunSetup.h"
@@ -34,6 +39,10 @@ constexpr UINT kOpenStartFileMessage = WM_APP + 4;
 
 // True until the main window has been activated once.
 bool firstActivation = true;
+
+// The environment the tray icon was last drawn for; kNothingShown makes the
+// next tick draw.
+std::string lastShownEnvironment = kNothingShown;
 
 using K = ControlKind;
 
@@ -142,7 +151,14 @@ void TfrmMainForm::Create() {
     taskbarCreatedMessage_ = RegisterWindowMessageA("TaskbarCreated");
     DragAcceptFiles(hwnd_, TRUE);
     FormCreate();
-    SetTimer(hwnd_, kTimerId, kTimerInterval, nullptr);
+    StartTimer();
+}
+
+void TfrmMainForm::StartTimer() { timerRunning_ = SetTimer(hwnd_, kTimerId, kTimerInterval, nullptr) != 0; }
+
+void TfrmMainForm::StopTimer() {
+    KillTimer(hwnd_, kTimerId);
+    timerRunning_ = false;
 }
 
 void TfrmMainForm::CreateControls() {
@@ -207,7 +223,7 @@ LRESULT TfrmMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, 
             SaveCurrentSettings();
             return TRUE;
         case WM_DESTROY:
-            KillTimer(hwnd_, kTimerId);
+            StopTimer();
             tiTrayIconEnv.Deactivate();
             PostQuitMessage(0);
             return 0;
@@ -261,7 +277,16 @@ void TfrmMainForm::HandleCommand(int id, int code) {
         case IDC_BT_MORE_SETTINGS:
         case IDC_BT_OPTIMIZATION:
         case IDC_BT_HELP:
+        case IDC_BT_ERASE_JDE_DEBUG_LOG:
+        case IDC_BT_OPEN_DEBUG_LOG:
             if (RunPendingInputExit()) return;
+            break;
+        case IDC_RB_DEBUGGING_ON:
+        case IDC_RB_DEBUGGING_OFF:
+            if (RunPendingInputExit()) {
+                RestoreDebugButtons();
+                return;
+            }
             break;
         default:
             return;
@@ -273,6 +298,10 @@ void TfrmMainForm::HandleCommand(int id, int code) {
         case IDC_BT_MORE_SETTINGS: btFunctionsExtraInfoSettingsClick(); break;
         case IDC_BT_OPTIMIZATION: btOptimizationClick(); break;
         case IDC_BT_HELP: btHelpClick(); break;
+        case IDC_BT_ERASE_JDE_DEBUG_LOG: btEraseJdeDebugLogClick(); break;
+        case IDC_BT_OPEN_DEBUG_LOG: btOpenDebuglogClick(); break;
+        case IDC_RB_DEBUGGING_ON: SelectDebugButton(true); break;
+        case IDC_RB_DEBUGGING_OFF: SelectDebugButton(false); break;
         default: break;
     }
 }
@@ -345,13 +374,13 @@ namespace {
 
 // Runs a file dialog over `owner`; the file picked, or nothing after Cancel.
 std::optional<std::string> PickFile(HWND owner, bool save, const char* title, const char* filter,
-                                    const std::string& folder) {
+                                    const std::string& folder, DWORD filterIndex = 2) {
     char file[MAX_PATH * 2] = "";
     OPENFILENAMEA dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
     dialog.lpstrFilter = filter;
-    dialog.nFilterIndex = 2;
+    dialog.nFilterIndex = filterIndex;
     dialog.lpstrFile = file;
     dialog.nMaxFile = sizeof file;
     dialog.lpstrInitialDir = folder.c_str();
@@ -404,9 +433,114 @@ void TfrmMainForm::btDefineIrrelevantClick() {
     ShellExecuteA(hwnd_, "open", list.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+namespace {
+
+// Controls are set only when they change: a second's update that repaints
+// nothing does not flicker.
+void ShowText(HWND control, const std::string& text) {
+    if (WindowText(control) != text) SetWindowTextA(control, text.c_str());
+}
+
+}  // namespace
+
 // Each second: the local trace's size, the debug switch and the current
-// environment. Nothing is shown here yet.
-void TfrmMainForm::tmrTimerTimer() {}
+// environment, all read anew.
+void TfrmMainForm::tmrTimerTimer() {
+    const ClientView view = ReadClientView(JdeIniPath());
+    ShowText(Item(IDC_LB_JDE_DEBUG_SIZE), view.sizeText);
+    EnableWindow(Item(IDC_BT_ERASE_JDE_DEBUG_LOG), view.traceActions);
+    EnableWindow(Item(IDC_BT_OPEN_DEBUG_LOG), view.traceActions);
+    ShowDebugSwitch(view.debugOn);
+    char panel[256] = "";
+    SendMessageA(sbStatus, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(panel));
+    if (view.panelText != panel)
+        SendMessageA(sbStatus, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(view.panelText.c_str()));
+    ShowText(Application::Handle(), view.title);
+    ShowEnvironmentInTray(view.environment);
+}
+
+void TfrmMainForm::ShowDebugSwitch(bool on) {
+    updatingDebugButtons = true;
+    SelectDebugButton(on);
+    updatingDebugButtons = false;
+}
+
+void TfrmMainForm::SelectDebugButton(bool on) {
+    SetChecked(Item(IDC_RB_DEBUGGING_ON), on);
+    SetChecked(Item(IDC_RB_DEBUGGING_OFF), !on);
+    if (debugButtonSelected_ == on) return;
+    debugButtonSelected_ = on;
+    if (on) {
+        ClickDebuggingOnClick();
+    } else {
+        rbDebuggingOffClick();
+    }
+}
+
+void TfrmMainForm::RestoreDebugButtons() {
+    SetChecked(Item(IDC_RB_DEBUGGING_ON), debugButtonSelected_ == true);
+    SetChecked(Item(IDC_RB_DEBUGGING_OFF), debugButtonSelected_ == false);
+}
+
+void TfrmMainForm::ClickDebuggingOnClick() { SwitchDebug(true); }
+
+void TfrmMainForm::rbDebuggingOffClick() { SwitchDebug(false); }
+
+void TfrmMainForm::SwitchDebug(bool on) {
+    // The periodic update's own selections write nothing.
+    if (updatingDebugButtons) return;
+    const bool timerWasRunning = timerRunning_;
+    StopTimer();
+    try {
+        IniFile jdeIni(JdeIniPath());
+        if (on) {
+            SwitchDebugOn(jdeIni);
+        } else {
+            SwitchDebugOff(jdeIni);
+        }
+        MessageBoxA(hwnd_, std::string(kSwitchTakesEffectLater).c_str(), UnscrambleToBuffer(MessageCaption),
+                    MB_OK | MB_ICONINFORMATION);
+    } catch (const std::exception& error) {
+        ShowStandardError(error.what());
+    }
+    if (timerWasRunning) StartTimer();
+}
+
+void TfrmMainForm::ShowEnvironmentInTray(const std::string& environment) {
+    const TrayStep step = NextTrayStep(environment, ProcessExtraSettings().ShowEnvironment, lastShownEnvironment);
+    if (!step.redraw) return;
+    const HICON icon = DrawEnvironmentIcon(step.label);
+    tiTrayIconEnv.Deactivate();
+    tiTrayIconEnv.SetIcon(icon);
+    if (environmentIcon_) DestroyIcon(environmentIcon_);
+    environmentIcon_ = icon;
+    if (step.show) {
+        tiTrayIconEnv.SetHint(step.hint);
+        tiTrayIconEnv.Activate();
+    }
+    // A window minimised to the tray must not lose its way back with the icon.
+    if (Application::InTrayOnly() && !HidesTaskbarButton(tiTrayIconEnv.Active())) Application::ShowTaskbarButton();
+}
+
+std::optional<std::string> TfrmMainForm::SearchDebugLog() {
+    if (debugLogFolder_.empty()) debugLogFolder_ = "C:\\";
+    return PickFile(hwnd_, false, "Find jdedebug.log", "Jdedebug.log\0jdedebug.log\0All files\0*.*\0", debugLogFolder_,
+                    1);
+}
+
+void TfrmMainForm::btEraseJdeDebugLogClick() {
+    const std::optional<std::string> trace =
+        TraceToErase(FindDebugLog(IniFile(JdeIniPath())), FileExists, [this] { return SearchDebugLog(); });
+    if (!trace) return;
+    std::string reason;
+    if (!EraseDebugLog(*trace, reason))
+        MessageBoxA(hwnd_, "Couldn't rewrite the Jdedebug.log", "Error", MB_OK | MB_ICONWARNING);
+}
+
+void TfrmMainForm::btOpenDebuglogClick() {
+    const std::string trace = FindDebugLog(IniFile(JdeIniPath()));
+    if (!trace.empty()) ShellExecuteA(hwnd_, "open", trace.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
 
 // The run holds this thread until it is over, as the command line's does;
 // the progress step keeps the window painted and looks at the message queue,

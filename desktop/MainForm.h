@@ -48,6 +48,26 @@ private:
     void btOptimizationClick();
     void btDefineIrrelevantClick();
     void tmrTimerTimer();
+    void ClickDebuggingOnClick();
+    void rbDebuggingOffClick();
+    void btEraseJdeDebugLogClick();
+    void btOpenDebuglogClick();
+
+    // The debug switch: On or Off written into jde.ini, with the periodic
+    // update held off while the file is edited and the message is open.
+    void SwitchDebug(bool on);
+    // Selects On or Off as a click would, running the handler of a button
+    // that becomes selected; a click on the selected one runs nothing.
+    void SelectDebugButton(bool on);
+    // The switch's state as jde.ini holds it, shown without writing it.
+    void ShowDebugSwitch(bool on);
+    // Both buttons as they were before a click that was not carried out.
+    void RestoreDebugButtons();
+    void ShowEnvironmentInTray(const std::string& environment);
+    // The search dialog for a trace that is not where it is looked for.
+    std::optional<std::string> SearchDebugLog();
+    void StartTimer();
+    void StopTimer();
 
     // The browse dialogs of the two file-name fields.
     void BrowseInput();
@@ -70,6 +90,11 @@ private:
     TrayIcon tiTrayIconEnv;
     // Set while the debug switch's buttons are set from the client's settings.
     bool updatingDebugButtons = false;
+    // Which of On and Off is selected; neither at first.
+    std::optional<bool> debugButtonSelected_;
+    bool timerRunning_ = false;
+    HICON environmentIcon_ = nullptr;
+    std::string debugLogFolder_;  // where the trace's search dialog opens
     HWND sbStatus = nullptr;
     std::string inputFolder_{kDefaultFolder};   // SourcePath: where the input's browse dialog opens
     std::string outputFolder_{kDefaultFolder};  // DestinationPath

@@ -137,6 +137,36 @@ TEST(DebugLog, EraseEmptiesTheFileAndKeepsIt) {
     EXPECT_FALSE(reason.empty());
 }
 
+// Erase takes the trace found while it is there, else asks for one; the
+// search runs only then.
+TEST(DebugLog, TheTraceEraseEmpties) {
+    const std::optional<std::string> none;
+    const struct {
+        const char* what;
+        std::string found;
+        std::set<std::string> existing;
+        std::optional<std::string> picked;  // what the search answers
+        bool searched;
+        std::optional<std::string> erased;
+    } cases[] = {
+        {"found and there", "C:\\JDEDEBUG.LOG", {"C:\\JDEDEBUG.LOG"}, none, false, "C:\\JDEDEBUG.LOG"},
+        {"gone since the tick", "C:\\JDEDEBUG.LOG", {"D:\\mine.log"}, "D:\\mine.log", true, "D:\\mine.log"},
+        {"none found", "", {"D:\\mine.log"}, "D:\\mine.log", true, "D:\\mine.log"},
+        {"search cancelled", "", {}, none, true, none},
+        {"picked a name that is no file", "", {}, "D:\\typed.log", true, none},
+    };
+    for (const auto& c : cases) {
+        bool searched = false;
+        const auto exists = [&c](const std::string& path) { return c.existing.count(path) != 0; };
+        const auto search = [&] {
+            searched = true;
+            return c.picked;
+        };
+        EXPECT_EQ(TraceToErase(c.found, exists, search), c.erased) << c.what;
+        EXPECT_EQ(searched, c.searched) << c.what;
+    }
+}
+
 TEST(ClientView, WhatATickShows) {
     TempDir dir;
     const std::string jdeIni = dir.Path("jde.ini");

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -378,11 +379,9 @@ COLORREF ScreenPixel(int x, int y) {
     return colour;
 }
 
-void SaveWindowPicture(HWND window, const std::string& bmpPath) {
-    Painted(window);
-    RECT rect;
-    GetWindowRect(window, &rect);
-    const Picture picture = CaptureScreen(rect);
+namespace {
+
+void SaveBmp(const Picture& picture, const std::string& bmpPath) {
     const int rowBytes = (picture.width * 3 + 3) & ~3;
     BITMAPFILEHEADER file{};
     BITMAPINFOHEADER info{};
@@ -408,6 +407,91 @@ void SaveWindowPicture(HWND window, const std::string& bmpPath) {
         bytes += row;
     }
     WriteFileBytes(bmpPath, bytes);
+}
+
+}  // namespace
+
+void SaveWindowPicture(HWND window, const std::string& bmpPath) {
+    Painted(window);
+    RECT rect;
+    GetWindowRect(window, &rect);
+    SaveBmp(CaptureScreen(rect), bmpPath);
+}
+
+void SaveScreenPicture(const std::vector<RECT>& pieces, int scale, const std::string& bmpPath) {
+    std::vector<Picture> shown;
+    Picture whole;
+    for (const RECT& piece : pieces) {
+        shown.push_back(CaptureScreen(piece));
+        whole.width += shown.back().width * scale;
+        whole.height = std::max(whole.height, shown.back().height * scale);
+    }
+    whole.pixels.assign(static_cast<size_t>(whole.width) * whole.height, 0);
+    int left = 0;
+    for (const Picture& picture : shown) {
+        for (int y = 0; y < picture.height * scale; ++y) {
+            for (int x = 0; x < picture.width * scale; ++x)
+                whole.pixels[static_cast<size_t>(y) * whole.width + left + x] = picture.At(x / scale, y / scale);
+        }
+        left += picture.width * scale;
+    }
+    SaveBmp(whole, bmpPath);
+}
+
+bool ScreenShows(const RECT& area, int width, int height, COLORREF background,
+                 const std::function<void(HDC)>& draw) {
+    return Contains(CaptureScreen(area), Drawn(width, height, background, draw));
+}
+
+HWND Taskbar() {
+    const HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
+    return taskbar && IsWindowVisible(taskbar) ? taskbar : nullptr;
+}
+
+// Wine's shell gives each icon a tool of a tooltip of the taskbar, placed
+// over the icon; an icon taken out of the tray keeps its tool, with no place.
+std::vector<TrayIconShown> ShownTrayIcons() {
+    std::vector<TrayIconShown> icons;
+    const HWND taskbar = Taskbar();
+    if (!taskbar) return icons;
+    DWORD processId = 0;
+    GetWindowThreadProcessId(taskbar, &processId);
+    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (!process) return icons;
+    for (HWND tip = FindWindowExA(nullptr, nullptr, TOOLTIPS_CLASSA, nullptr); tip;
+         tip = FindWindowExA(nullptr, tip, TOOLTIPS_CLASSA, nullptr)) {
+        if (GetWindow(tip, GW_OWNER) != taskbar) continue;
+        constexpr size_t kTextAt = 256;
+        constexpr size_t kTextSize = 1024;
+        RemoteMemory memory(process, kTextAt + kTextSize);
+        const auto count = static_cast<int>(SendTo(tip, TTM_GETTOOLCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            TOOLINFOA tool{};
+            tool.cbSize = TTTOOLINFOA_V2_SIZE;
+            tool.lpszText = memory.At(kTextAt);
+            memory.Write(kTextAt, "", 1);
+            memory.Write(0, &tool, sizeof tool);
+            if (!SendTo(tip, TTM_ENUMTOOLSA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(memory.At(0)))) continue;
+            memory.Read(0, &tool, sizeof tool);
+            if (IsRectEmpty(&tool.rect)) continue;
+            MapWindowPoints(tool.hwnd, nullptr, reinterpret_cast<POINT*>(&tool.rect), 2);
+            icons.push_back({memory.ReadText(kTextAt, kTextSize), tool.rect});
+        }
+    }
+    CloseHandle(process);
+    return icons;
+}
+
+void DoubleClickAt(POINT point) {
+    SetCursorPos(point.x, point.y);
+    std::vector<INPUT> inputs;
+    for (const DWORD flag : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = flag;
+        inputs.push_back(input);
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
 bool DrawnWithFont(HWND control, const char* face, int height, int weight, COLORREF background, UINT format) {

@@ -88,6 +88,27 @@ void Answer(HWND box, int button);
 // BMP file.
 COLORREF ScreenPixel(int x, int y);
 void SaveWindowPicture(HWND window, const std::string& bmpPath);
+// Pieces of the screen side by side, each pixel drawn `scale` times as wide
+// and high, as a 24-bit BMP file.
+void SaveScreenPicture(const std::vector<RECT>& pieces, int scale, const std::string& bmpPath);
+
+// Whether the screen shows, somewhere in `area`, the picture that `draw`
+// makes on a width x height bitmap filled with `background`.
+bool ScreenShows(const RECT& area, int width, int height, COLORREF background,
+                 const std::function<void(HDC)>& draw);
+
+// The icons the taskbar's notification area shows, as Wine's desktop shell
+// keeps them: each with its hint and its place on the screen.
+struct TrayIconShown {
+    std::string hint;
+    RECT rect;
+};
+std::vector<TrayIconShown> ShownTrayIcons();
+// The taskbar window, when one is shown.
+HWND Taskbar();
+
+// A double click of the left mouse button at a point of the screen.
+void DoubleClickAt(POINT point);
 
 // Whether the pixels of a control's text were drawn with this font: the
 // text drawn with it on the same background is compared pixel by pixel.

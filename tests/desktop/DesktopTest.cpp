@@ -1,11 +1,13 @@
 // Sifteron.exe end to end, driven from outside as a user drives it: the main
 // window, the output-name question, Start and the results chooser, the
 // failure boxes, the Additional Settings dialog, the settings file written at
-// close, minimising and restoring. The sizes, captions, hints, colours and
-// fonts are checked on the running windows. Runs under Wine with a virtual
-// desktop on Xvfb, or on Windows; one test at a time.
+// close, minimising and restoring, the client's debug switch, trace and
+// environment in the title, the status bar and the tray. The sizes, captions,
+// hints, colours and fonts are checked on the running windows. Runs under
+// Wine with a virtual desktop on Xvfb (the tray is read from Wine's desktop
+// shell); one test at a time.
 //
-// Usage: sifteron_desktop_tests SIFTERON.EXE DATA_FOLDER SAMPLES_FOLDER [SHOTS_FOLDER]
+// Usage: sifteron_desktop_tests SIFTERON.EXE CLI.EXE DATA_FOLDER SAMPLES_FOLDER [SHOTS_FOLDER]
 //        sifteron_desktop_tests --record ... FILE   (the program the shell opens files with)
 #include <windows.h>
 
@@ -18,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 #include "desktop/ControlIds.h"
 #include "tests/TestSupport.h"
@@ -27,6 +30,7 @@ namespace {
 
 struct Arguments {
     std::string sifteron;
+    std::string cli;  // the command line, sifteron.exe
     std::string data;
     std::string samples;
     std::string shots;
@@ -37,6 +41,25 @@ constexpr char kRecordedClass[] = "SifteronTest.Recorded";
 constexpr char kRecordVariable[] = "SIFTERON_TEST_RECORD";
 constexpr COLORREF kFormColour = RGB(0xE0, 0xF0, 0xFF);
 constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
+
+// The client every test starts with: its trace on, signed on to DV812.
+constexpr char kEnvironment[] = "DV812";
+constexpr char kTitle[] = "Sifteron - DV812";  // the application's title, the taskbar text
+constexpr char kTraceSize[] = "12 MB";
+
+// The client's jde.ini, in the Windows folder.
+std::string JdeIniPath() {
+    char folder[MAX_PATH] = "";
+    GetWindowsDirectoryA(folder, sizeof folder);
+    return std::string(folder) + "\\jde.ini";
+}
+
+// A jde.ini as the client keeps it, with lines Sifteron must leave alone.
+std::string JdeIniText(const std::string& output, const std::string& trace,
+                       const std::string& environment = kEnvironment, const std::string& level = "BSFN,EVENTS") {
+    return "; EnterpriseOne client\r\n[DB SYSTEM SETTINGS]\r\nServer=ENT01\r\n\r\n[DEBUG]\r\nOutput=" + output +
+           "\r\nLEVEL=" + level + "\r\nDebugFile=" + trace + "\r\n[SIGNON]\r\nLASTENV=" + environment + "\r\n";
+}
 
 std::optional<std::string> ReadDefault(HKEY root, const std::string& key, const char* value = nullptr) {
     char data[2048];
@@ -75,12 +98,25 @@ public:
             WriteText(HKEY_CLASSES_ROOT, extension, nullptr, kRecordedClass);
         }
         SetEnvironmentVariableA(kRecordVariable, scratch_.Path("opened.txt").c_str());
+        // The client's own files: a jde.ini there is put back at the end; a
+        // trace at the client's usual place would be found before the tests'.
+        if (PathExists(JdeIniPath())) savedJdeIni_ = ReadFileBytes(JdeIniPath());
+        if (PathExists("C:\\JDEDEBUG.LOG")) {
+            std::fprintf(stderr, "C:\\JDEDEBUG.LOG exists: the tests need the client's trace elsewhere\n");
+            std::exit(2);
+        }
         // The pointer stays away from the windows, so that no hint pops up
         // in a screenshot.
         SetCursorPos(0, 0);
     }
 
     void TearDown() override {
+        SetFileAttributesA(JdeIniPath().c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (savedJdeIni_) {
+            WriteFileBytes(JdeIniPath(), *savedJdeIni_);
+        } else {
+            DeleteFileA(JdeIniPath().c_str());
+        }
         if (savedAppData_) WriteText(HKEY_CURRENT_USER, kShellFolders, "AppData", *savedAppData_);
         for (const auto& [extension, saved] : savedClasses_) {
             if (saved) {
@@ -102,6 +138,7 @@ private:
     TempDir scratch_;
     std::string appData_;
     std::optional<std::string> savedAppData_;
+    std::optional<std::string> savedJdeIni_;
     std::map<std::string, std::optional<std::string>> savedClasses_;
 };
 
@@ -153,16 +190,36 @@ int Record(const char* opened) {
 class Desktop : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Every test starts from no settings at all.
+        // Every test starts from no settings at all, and a client whose
+        // trace is on, 12 MB large, signed on to DV812.
         std::error_code ignored;
         std::filesystem::remove_all(DesktopEnvironment::SettingsFolder(), ignored);
         ForgetOpened();
+        clientTrace_ = scratch_.Path("client.log");
+        SetFileLength(clientTrace_, 12 * 1024 * 1024 + 300 * 1024);
+        SetFileAttributesA(JdeIniPath().c_str(), FILE_ATTRIBUTE_NORMAL);
+        WriteFileBytes(JdeIniPath(), JdeIniText("FILE", clientTrace_));
     }
 
+    // Starts the program and waits for its first tick, which shows the
+    // client's state.
     std::unique_ptr<SifteronProcess> Start(const std::string& argument = "") {
         auto process = std::make_unique<SifteronProcess>(arguments.sifteron, argument);
         EXPECT_TRUE(process->MainWindow()) << "the main window did not show";
+        EXPECT_TRUE(WaitFor([&] { return !TextOf(process->Control(IDC_LB_JDE_DEBUG_SIZE)).empty(); }))
+            << "no tick";
         return process;
+    }
+
+    // A file of that length whose bytes cost no disk.
+    static void SetFileLength(const std::string& path, LONGLONG length) {
+        const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                        nullptr);
+        LARGE_INTEGER end;
+        end.QuadPart = length;
+        SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+        SetEndOfFile(file);
+        CloseHandle(file);
     }
 
     // A copy of a fixture trace in a folder of the test's own.
@@ -189,6 +246,7 @@ protected:
     }
 
     TempDir scratch_;
+    std::string clientTrace_;  // where the client's jde.ini puts its trace
 };
 
 std::string Ini(const std::string& name = "Sifteron.ini") {
@@ -232,7 +290,7 @@ const ControlLook kMainControls[] = {
     {IDC_GB_SPECIAL, "Button", " JdeDebug.log ", nullptr},
     {IDC_BT_ERASE_JDE_DEBUG_LOG, "Button", "Erase", "Erase jdedebug.log on local drive"},
     {IDC_BT_OPEN_DEBUG_LOG, "Button", "Open", "Open local jdedebug.log"},
-    {IDC_LB_JDE_DEBUG_SIZE, "Static", "", nullptr},
+    {IDC_LB_JDE_DEBUG_SIZE, "Static", kTraceSize, nullptr},
     {IDC_GB_DEBUGGING, "Button", " Debugging ", nullptr},
     {IDC_RB_DEBUGGING_ON, "Button", "On", "Checked if debugging is on"},
     {IDC_RB_DEBUGGING_OFF, "Button", "Off", "Checked if debugging is off"},
@@ -305,7 +363,7 @@ TEST_F(Desktop, MainWindowSizesCaptionsHintsFontsAndTabOrder) {
 
     // The application's own window carries the taskbar text and owns the main window.
     const HWND application = sifteron->FindWindowOf(SIFTERON_APPLICATION_CLASS);
-    EXPECT_EQ(TextOf(application), "Sifteron");
+    EXPECT_EQ(TextOf(application), kTitle);
     EXPECT_EQ(GetWindow(main, GW_OWNER), application);
     // The other windows exist from the start, hidden.
     const HWND viewer = sifteron->FindWindowOf(SIFTERON_FILE_VIEWER_CLASS, "Log Viewer");
@@ -318,7 +376,7 @@ TEST_F(Desktop, MainWindowSizesCaptionsHintsFontsAndTabOrder) {
     const std::map<int, bool> ticked = {
         {IDC_CHK_EXCLUDE_NONSENCE, true}, {IDC_CHK_EXCLUDE_BSFN_DUMP, false}, {IDC_CHK_EXCLUDE_TIME, false},
         {IDC_CHK_EXCLUDE_MODULE, true},   {IDC_CHK_BUILD_REF_FILE, false},    {IDC_CHK_FUNC_HIERARCHY, true},
-        {IDC_CHK_SQL_EXTRA_INFO, true},   {IDC_RB_DEBUGGING_ON, false},       {IDC_RB_DEBUGGING_OFF, false},
+        {IDC_CHK_SQL_EXTRA_INFO, true},   {IDC_RB_DEBUGGING_ON, true},        {IDC_RB_DEBUGGING_OFF, false},
     };
     for (const auto& [id, checked] : ticked) EXPECT_EQ(CheckedOf(sifteron->Control(id)), checked) << id;
     EXPECT_EQ(SendMessageA(sifteron->Control(IDC_ED_MAX_OUTPUT_SIZE), EM_GETLIMITTEXT, 0, 0), 6);
@@ -329,7 +387,7 @@ TEST_F(Desktop, MainWindowSizesCaptionsHintsFontsAndTabOrder) {
     const std::string product = StatusText(sifteron->Process(), status, 0);
     EXPECT_NE(product.find("Sifteron 1.3 "), std::string::npos) << product;
     EXPECT_EQ(product.find("XX"), std::string::npos) << product;
-    EXPECT_EQ(StatusText(sifteron->Process(), status, 1), "");
+    EXPECT_EQ(StatusText(sifteron->Process(), status, 1), std::string("  ") + kEnvironment);
     EXPECT_EQ(StatusEdges(sifteron->Process(), status), (std::vector<int>{400, -1}));
 
     // Colours and fonts as the screen shows them.
@@ -481,7 +539,10 @@ TEST_F(Desktop, StartRunsThePassAndTheChooserOpensTheChosenFilesInOrder) {
         EXPECT_EQ(ReadFileBytes(scratch_.Path(name)), ReadFileBytes(arguments.data + "\\..\\expected\\defaults\\" + name))
             << name << " differs from the command line's";
     }
-    EXPECT_EQ(StatusText(sifteron->Process(), sifteron->Control(IDC_SB_STATUS), 1), "");
+    // The run's progress gives way to the environment again.
+    EXPECT_TRUE(WaitFor([&] {
+        return StatusText(sifteron->Process(), sifteron->Control(IDC_SB_STATUS), 1) == std::string("  ") + kEnvironment;
+    }));
 
     // The close box opens nothing.
     PostMessageA(chooser, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -790,7 +851,7 @@ TEST_F(Desktop, ASettingsFileThatCannotBeWrittenShowsTheErrorAndTheWindowCloses)
     SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_READONLY);
     auto sifteron = Start();
     PostMessageA(sifteron->MainWindow(), WM_CLOSE, 0, 0);
-    const HWND box = sifteron->WaitForMessageBox("Sifteron");
+    const HWND box = sifteron->WaitForMessageBox(kTitle);
     ASSERT_TRUE(box);
     EXPECT_EQ(MessageBoxText(box), "Unable to write to " + ini);
     EXPECT_EQ(MessageBoxIcon(box), BoxIcon::Error);
@@ -802,6 +863,7 @@ TEST_F(Desktop, ASettingsFileThatCannotBeWrittenShowsTheErrorAndTheWindowCloses)
 }
 
 TEST_F(Desktop, MinimisedWithoutTrayIconTheTaskbarButtonStays) {
+    WriteFileBytes(JdeIniPath(), JdeIniText("FILE", clientTrace_, ""));
     auto sifteron = Start();
     const HWND main = sifteron->MainWindow();
     const HWND application = sifteron->FindWindowOf(SIFTERON_APPLICATION_CLASS);
@@ -821,6 +883,374 @@ TEST_F(Desktop, MinimisedWithoutTrayIconTheTaskbarButtonStays) {
     PostMessageA(main, SIFTERON_TRAY_MESSAGE, 1, WM_LBUTTONDBLCLK);
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(main); }));
     EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == main; }));
+}
+
+// --- the client's debug switch, its trace and its environment ------------------
+
+bool ShowsOn(SifteronProcess& sifteron) {
+    return CheckedOf(sifteron.Control(IDC_RB_DEBUGGING_ON)) && !CheckedOf(sifteron.Control(IDC_RB_DEBUGGING_OFF));
+}
+
+bool ShowsOff(SifteronProcess& sifteron) {
+    return CheckedOf(sifteron.Control(IDC_RB_DEBUGGING_OFF)) && !CheckedOf(sifteron.Control(IDC_RB_DEBUGGING_ON));
+}
+
+// Two ticks and a little.
+constexpr auto kTwoTicks = std::chrono::milliseconds(2300);
+
+FILETIME LastWritten(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+// No message box comes within a second and a half.
+bool NoMessageBoxComes(SifteronProcess& sifteron) {
+    return !WaitFor([&] { return sifteron.HasMessageBox(); }, std::chrono::milliseconds(1500));
+}
+
+constexpr char kTakesEffect[] = "This change will take effect after EntepriseOne restarts";
+constexpr char kLevels[] =
+    "BSFN,EVENTS,SF_CONTROL,SF_GRID,SF_PARENT_CHILD,SF_GENERAL,SF_MESSAGING,SF_WORKFLOW,SF_WORKFLOW_ADMIN,"
+    "SF_MEDIA_OBJ";
+
+// Clicks a switch button and answers the information message that follows.
+void SwitchAndConfirm(SifteronProcess& sifteron, int button) {
+    Click(sifteron.Control(button));
+    const HWND box = sifteron.WaitForMessageBox("Sifteron");
+    ASSERT_TRUE(box) << "no message";
+    EXPECT_EQ(MessageBoxText(box), kTakesEffect);
+    EXPECT_EQ(MessageBoxIcon(box), BoxIcon::Information);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), sifteron.MainWindow());
+    Answer(box, IDOK);
+    EXPECT_TRUE(WaitFor([&] { return !sifteron.HasMessageBox(); }));
+    EXPECT_TRUE(NoMessageBoxComes(sifteron)) << "one message for one switch";
+}
+
+TEST_F(Desktop, TheDebugSwitchShowsJdeIniAndWritesItOnlyWhenClicked) {
+    WriteFileBytes(JdeIniPath(), JdeIniText("NONE", clientTrace_));
+    auto sifteron = Start();
+    EXPECT_TRUE(ShowsOff(*sifteron));
+
+    // Another program's edits show within two ticks; the ticks write nothing,
+    // though their selections run the buttons' handlers.
+    for (const char* output : {"BOTH", "File", "FILE", "NONE"}) {
+        const std::string text = JdeIniText(output, clientTrace_);
+        WriteFileBytes(JdeIniPath(), text);
+        const FILETIME written = LastWritten(JdeIniPath());
+        const bool on = std::string(output) == "BOTH" || std::string(output) == "FILE";
+        EXPECT_TRUE(WaitFor([&] { return on ? ShowsOn(*sifteron) : ShowsOff(*sifteron); }, kTwoTicks)) << output;
+        EXPECT_EQ(ReadFileBytes(JdeIniPath()), text) << output;
+        const FILETIME now = LastWritten(JdeIniPath());
+        EXPECT_EQ(CompareFileTime(&now, &written), 0) << "the periodic update wrote jde.ini";
+    }
+    EXPECT_TRUE(NoMessageBoxComes(*sifteron));
+
+    // Clicking the button that is selected already changes nothing.
+    Click(sifteron->Control(IDC_RB_DEBUGGING_OFF));
+    EXPECT_TRUE(NoMessageBoxComes(*sifteron));
+
+    // On writes Output and LEVEL; every other byte stays. While its message
+    // is open no tick runs: an edit meanwhile shows only after it.
+    Click(sifteron->Control(IDC_RB_DEBUGGING_ON));
+    const HWND box = sifteron->WaitForMessageBox("Sifteron");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(MessageBoxText(box), kTakesEffect);
+    EXPECT_EQ(ReadFileBytes(JdeIniPath()), JdeIniText("FILE", clientTrace_, kEnvironment, kLevels));
+    WriteFileBytes(JdeIniPath(), JdeIniText("NONE", clientTrace_, kEnvironment, kLevels));
+    Sleep(2300);
+    EXPECT_TRUE(ShowsOn(*sifteron)) << "a tick ran while the message was open";
+    Answer(box, IDOK);
+    EXPECT_TRUE(WaitFor([&] { return ShowsOff(*sifteron); }, kTwoTicks)) << "the timer did not start again";
+    EXPECT_TRUE(NoMessageBoxComes(*sifteron)) << "one message for one switch";
+
+    // Off writes Output alone, LEVEL stays as the user set it.
+    WriteFileBytes(JdeIniPath(), JdeIniText("BOTH", clientTrace_, kEnvironment, "BSFN"));
+    ASSERT_TRUE(WaitFor([&] { return ShowsOn(*sifteron); }, kTwoTicks));
+    SwitchAndConfirm(*sifteron, IDC_RB_DEBUGGING_OFF);
+    EXPECT_EQ(ReadFileBytes(JdeIniPath()), JdeIniText("NONE", clientTrace_, kEnvironment, "BSFN"));
+
+    // A jde.ini that cannot be written: the error in the application's box,
+    // no information message, the file as it was, and the ticks go on.
+    const std::string readOnly = JdeIniText("NONE", clientTrace_);
+    WriteFileBytes(JdeIniPath(), readOnly);
+    SetFileAttributesA(JdeIniPath().c_str(), FILE_ATTRIBUTE_READONLY);
+    Click(sifteron->Control(IDC_RB_DEBUGGING_ON));
+    const HWND error = sifteron->WaitForMessageBox(kTitle);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(MessageBoxText(error), "Unable to write to " + JdeIniPath());
+    EXPECT_EQ(MessageBoxIcon(error), BoxIcon::Error);
+    EXPECT_EQ(GetWindow(error, GW_OWNER), sifteron->MainWindow());
+    Answer(error, IDOK);
+    EXPECT_TRUE(WaitFor([&] { return !sifteron->HasMessageBox(); }));
+    EXPECT_TRUE(NoMessageBoxComes(*sifteron)) << "no information message after a failure";
+    EXPECT_EQ(ReadFileBytes(JdeIniPath()), readOnly);
+    EXPECT_TRUE(WaitFor([&] { return ShowsOff(*sifteron); }, kTwoTicks)) << "the ticks go on";
+    SetFileAttributesA(JdeIniPath().c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    // No jde.ini: Off; On creates it with its DEBUG section.
+    DeleteFileA(JdeIniPath().c_str());
+    WriteFileBytes(JdeIniPath(), JdeIniText("FILE", clientTrace_));
+    ASSERT_TRUE(WaitFor([&] { return ShowsOn(*sifteron); }, kTwoTicks));
+    DeleteFileA(JdeIniPath().c_str());
+    ASSERT_TRUE(WaitFor([&] { return ShowsOff(*sifteron); }, kTwoTicks));
+    SwitchAndConfirm(*sifteron, IDC_RB_DEBUGGING_ON);
+    EXPECT_EQ(ReadFileBytes(JdeIniPath()), std::string("[DEBUG]\r\nOutput=FILE\r\nLEVEL=") + kLevels + "\r\n");
+}
+
+// The command line's debug verbs, run as the administrator would, without
+// naming jde.ini: its exit status and what it printed.
+std::pair<DWORD, std::string> RunDebugVerb(const std::string& verb, const std::string& outputFile) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE output = CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    std::string command = "\"" + arguments.cli + "\" debug " + verb;
+    PROCESS_INFORMATION info{};
+    DWORD status = 99;
+    if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                       &startup, &info)) {
+        WaitForSingleObject(info.hProcess, 30000);
+        GetExitCodeProcess(info.hProcess, &status);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+    CloseHandle(output);
+    return {status, ReadFileBytes(outputFile)};
+}
+
+TEST_F(Desktop, TheCommandLineSwitchesTheJdeIniTheWindowShows) {
+    auto sifteron = Start();
+    ASSERT_TRUE(ShowsOn(*sifteron));
+    const std::string printed = scratch_.Path("printed.txt");
+
+    auto [status, text] = RunDebugVerb("off", printed);
+    EXPECT_EQ(status, 0u) << text;
+    EXPECT_NE(text.find(kTakesEffect), std::string::npos) << text;
+    EXPECT_TRUE(WaitFor([&] { return ShowsOff(*sifteron); }, kTwoTicks));
+
+    SwitchAndConfirm(*sifteron, IDC_RB_DEBUGGING_ON);
+    std::tie(status, text) = RunDebugVerb("status", printed);
+    EXPECT_EQ(status, 0u) << text;
+    for (const std::string& line : {std::string("Debugging:    on"), "jde.ini:      " + JdeIniPath(),
+                                   "jdedebug.log: " + clientTrace_ + ", " + kTraceSize,
+                                   std::string("Environment:  ") + kEnvironment})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+
+    std::tie(status, text) = RunDebugVerb("erase", printed);
+    EXPECT_EQ(status, 0u) << text;
+    EXPECT_TRUE(WaitFor([&] { return TextOf(sifteron->Control(IDC_LB_JDE_DEBUG_SIZE)) == "0 MB"; }, kTwoTicks));
+}
+
+LONGLONG FileLength(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// The client's file dialog: a file name typed into it and Open pressed.
+void PickInDialog(HWND dialog, const std::string& path) {
+    // The file name field of the dialog (its combo box in the newer dialogs).
+    HWND field = GetDlgItem(dialog, 0x47C);
+    if (!field) field = GetDlgItem(dialog, 0x480);
+    SetTextOf(field, path);
+    Answer(dialog, IDOK);
+}
+
+TEST_F(Desktop, TheTraceIsMeasuredEmptiedWhileHeldOpenAndOpened) {
+    auto sifteron = Start();
+    const HWND erase = sifteron->Control(IDC_BT_ERASE_JDE_DEBUG_LOG);
+    const HWND open = sifteron->Control(IDC_BT_OPEN_DEBUG_LOG);
+    const HWND size = sifteron->Control(IDC_LB_JDE_DEBUG_SIZE);
+    EXPECT_EQ(TextOf(size), kTraceSize);
+    EXPECT_TRUE(IsWindowEnabled(erase) && IsWindowEnabled(open));
+
+    // The client holds its trace open and lets others read and write it:
+    // Erase empties it all the same, without a question.
+    HANDLE held = CreateFileA(clientTrace_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Click(erase);
+    EXPECT_TRUE(WaitFor([&] { return FileLength(clientTrace_) == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return TextOf(size) == "0 MB"; }, kTwoTicks));
+    EXPECT_TRUE(NoMessageBoxComes(*sifteron));
+    CloseHandle(held);
+
+    // Held by a program that lets nobody write it: the warning, the file kept.
+    WriteFileBytes(clientTrace_, std::string(5000, 'x'));
+    held = CreateFileA(clientTrace_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Click(erase);
+    const HWND box = sifteron->WaitForMessageBox("Error");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(MessageBoxText(box), "Couldn't rewrite the Jdedebug.log");
+    EXPECT_EQ(MessageBoxIcon(box), BoxIcon::Warning);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), sifteron->MainWindow());
+    Answer(box, IDOK);
+    EXPECT_TRUE(WaitFor([&] { return !sifteron->HasMessageBox(); }));
+    CloseHandle(held);
+    EXPECT_EQ(FileLength(clientTrace_), 5000);
+
+    // Open hands the trace to the program Windows opens .log files with.
+    Click(open);
+    EXPECT_EQ(WaitForOpened(1), std::vector<std::string>{clientTrace_});
+
+    // Gone: "not found", and neither button works.
+    DeleteFileA(clientTrace_.c_str());
+    EXPECT_TRUE(WaitFor([&] { return TextOf(size) == "not found"; }, kTwoTicks));
+    EXPECT_FALSE(IsWindowEnabled(erase));
+    EXPECT_FALSE(IsWindowEnabled(open));
+
+    // A click that came just before the tick that noticed: the search dialog,
+    // which may be cancelled without a word, or picks the trace to empty.
+    const auto clickEraseNow = [&] {
+        PostMessageA(sifteron->MainWindow(), WM_COMMAND, MAKEWPARAM(IDC_BT_ERASE_JDE_DEBUG_LOG, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(erase));
+        return sifteron->WaitForMessageBox("Find jdedebug.log");
+    };
+    HWND search = clickEraseNow();
+    ASSERT_TRUE(search);
+    Answer(search, IDCANCEL);
+    EXPECT_TRUE(WaitFor([&] { return !sifteron->HasMessageBox(); }));
+    EXPECT_TRUE(NoMessageBoxComes(*sifteron));
+    const std::string elsewhere = scratch_.Path("elsewhere.log");
+    WriteFileBytes(elsewhere, std::string(100, 'x'));
+    search = clickEraseNow();
+    ASSERT_TRUE(search);
+    PickInDialog(search, elsewhere);
+    EXPECT_TRUE(WaitFor([&] { return FileLength(elsewhere) == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return !sifteron->HasMessageBox(); }));
+}
+
+// The tray icon that shows, by its hint.
+std::optional<TrayIconShown> SifteronTrayIcon() {
+    for (const TrayIconShown& icon : ShownTrayIcons()) {
+        if (icon.hint.rfind("Sifteron - ", 0) == 0) return icon;
+    }
+    return std::nullopt;
+}
+
+// The label drawn as the tray icon should show it: pure blue Arial on white,
+// at the first of 8, 7 and 6 points narrower than 18 pixels, centred one
+// pixel low.
+void DrawIconLabel(HDC dc, const std::string& label) {
+    HFONT font = nullptr;
+    SIZE extent{};
+    for (const int points : {8, 7, 6}) {
+        if (font) DeleteObject(font);
+        font = CreateFontA(-MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, "Arial");
+        SelectObject(dc, font);
+        GetTextExtentPoint32A(dc, label.c_str(), static_cast<int>(label.size()), &extent);
+        if (extent.cx < 18) break;
+    }
+    SetTextColor(dc, RGB(0, 0, 255));
+    SetBkColor(dc, kWhite);
+    TextOutA(dc, (16 - extent.cx) / 2, (16 - extent.cy) / 2 + 1, label.c_str(), static_cast<int>(label.size()));
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
+// The tray shows one icon of Sifteron's, with that hint and that label.
+bool TrayShows(const std::string& hint, const std::string& label) {
+    const std::optional<TrayIconShown> icon = SifteronTrayIcon();
+    return icon && icon->hint == hint &&
+           ScreenShows(icon->rect, 16, 16, kWhite, [&](HDC dc) { DrawIconLabel(dc, label); });
+}
+
+TEST_F(Desktop, TheEnvironmentShowsInTheTitleTheStatusBarAndTheTray) {
+    auto sifteron = Start();
+    const HWND main = sifteron->MainWindow();
+    const HWND application = sifteron->FindWindowOf(SIFTERON_APPLICATION_CLASS);
+    const auto panel = [&] { return StatusText(sifteron->Process(), sifteron->Control(IDC_SB_STATUS), 1); };
+    EXPECT_EQ(TextOf(application), kTitle);
+    EXPECT_EQ(TextOf(main), "Sifteron") << "the window keeps its caption";
+    EXPECT_EQ(panel(), std::string("  ") + kEnvironment);
+    EXPECT_TRUE(WaitFor([] { return TrayShows(kTitle, "DV"); }));
+    if (!arguments.shots.empty()) {
+        // The taskbar, shortened to its first button and the tray.
+        const RECT bar = ClientOnScreen(Taskbar());
+        const RECT icon = SifteronTrayIcon()->rect;
+        SetCursorPos(0, 0);
+        const RECT buttons{bar.left, bar.top, bar.left + 240, bar.bottom};
+        const RECT tray{icon.left - 40, bar.top, bar.right, bar.bottom};
+        SaveScreenPicture({buttons, tray}, 2, arguments.shots + "\\taskbar.bmp");
+        SaveScreenPicture({icon}, 6, arguments.shots + "\\tray-icon.bmp");
+    }
+
+    // Another environment: title, panel and icon follow at the next tick.
+    WriteFileBytes(JdeIniPath(), JdeIniText("FILE", clientTrace_, "PY920"));
+    EXPECT_TRUE(WaitFor([] { return TrayShows("Sifteron - PY920", "PY"); }, kTwoTicks));
+    EXPECT_EQ(TextOf(application), "Sifteron - PY920");
+    EXPECT_EQ(panel(), "  PY920");
+    EXPECT_EQ(ShownTrayIcons().size(), 1u) << "one icon, redrawn";
+
+    // Switched off in the Additional Settings: gone at once, and it stays so;
+    // switched on: back at the next tick.
+    for (const bool shown : {false, true}) {
+        const HWND dialog = OpenAdditionalSettings(*sifteron);
+        ASSERT_TRUE(dialog);
+        Click(GetDlgItem(dialog, IDC_CHK_DISPLAY_ENV));
+        WaitFor([&] { return CheckedOf(GetDlgItem(dialog, IDC_CHK_DISPLAY_ENV)) == shown; });
+        Click(GetDlgItem(dialog, IDOK));
+        ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(dialog); }));
+        if (shown) {
+            EXPECT_TRUE(WaitFor([] { return TrayShows("Sifteron - PY920", "PY"); }, kTwoTicks));
+        } else {
+            EXPECT_TRUE(WaitFor([] { return !SifteronTrayIcon(); }, std::chrono::milliseconds(400))) << "at once";
+            Sleep(2300);
+            EXPECT_FALSE(SifteronTrayIcon()) << "a tick brought it back";
+        }
+    }
+
+    // Minimised, the window leaves the taskbar for the tray; a double click
+    // on the icon brings it back.
+    PostMessageA(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(main) && !IsWindowVisible(application); }));
+    const RECT icon = SifteronTrayIcon()->rect;
+    DoubleClickAt({(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2});
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(main); }));
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == main; }));
+    SetCursorPos(0, 0);
+
+    // An environment of digits alone has nothing to spell: no icon. A window
+    // minimised meanwhile gets its taskbar button back.
+    PostMessageA(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(application); }));
+    WriteFileBytes(JdeIniPath(), JdeIniText("FILE", clientTrace_, "920"));
+    EXPECT_TRUE(WaitFor([] { return !SifteronTrayIcon(); }, kTwoTicks));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(application); })) << "no way back";
+    EXPECT_EQ(TextOf(application), "Sifteron - 920");
+}
+
+BOOL CALLBACK KeepManifest(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR manifests) {
+    const HRSRC resource = FindResourceA(module, name, type);
+    const char* text = static_cast<const char*>(LockResource(LoadResource(module, resource)));
+    reinterpret_cast<std::vector<std::string>*>(manifests)->emplace_back(text, SizeofResource(module, resource));
+    return TRUE;
+}
+
+// Windows lets a program that declares no execution level write jde.ini in
+// its Windows folder through the user's VirtualStore, as it lets the client;
+// declared, the program would read another jde.ini than the client does.
+TEST(Programs, DeclareNoExecutionLevel) {
+    for (const std::string& program : {arguments.sifteron, arguments.cli}) {
+        const HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_TRUE(module) << program;
+        std::vector<std::string> manifests;
+        EnumResourceNamesA(module, MAKEINTRESOURCEA(24) /* RT_MANIFEST */, KeepManifest,
+                           reinterpret_cast<LONG_PTR>(&manifests));
+        for (const std::string& manifest : manifests)
+            EXPECT_EQ(manifest.find("requestedExecutionLevel"), std::string::npos) << program << "\n" << manifest;
+        FreeLibrary(module);
+    }
 }
 
 // --- the pattern list and the help page ----------------------------------------------
@@ -870,12 +1300,12 @@ TEST_F(Desktop, HelpButtonsOpenTheHelpPage) {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::string(argv[1]) == "--record") return Record(argv[argc - 1]);
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s SIFTERON.EXE DATA_FOLDER SAMPLES_FOLDER [SHOTS_FOLDER]\n", argv[0]);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s SIFTERON.EXE CLI.EXE DATA_FOLDER SAMPLES_FOLDER [SHOTS_FOLDER]\n", argv[0]);
         return 2;
     }
-    arguments = {WindowsPath(argv[1]), WindowsPath(argv[2]), WindowsPath(argv[3]),
-                 argc > 4 ? WindowsPath(argv[4]) : ""};
+    arguments = {WindowsPath(argv[1]), WindowsPath(argv[2]), WindowsPath(argv[3]), WindowsPath(argv[4]),
+                 argc > 5 ? WindowsPath(argv[5]) : ""};
     DesktopEnvironment::instance = new DesktopEnvironment;
     ::testing::AddGlobalTestEnvironment(DesktopEnvironment::instance);
     return RUN_ALL_TESTS();

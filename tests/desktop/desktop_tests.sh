@@ -2,9 +2,9 @@
 # Runs the desktop program's end-to-end tests under Wine, on the X display
 # and in the Wine prefix that tools/wine-env.sh set up, and turns the
 # screenshots they take into the PNG files of docs/.
-# Usage: desktop_tests.sh TESTS.EXE SIFTERON.EXE DATA_FOLDER SAMPLES_FOLDER DOCS_FOLDER
+# Usage: desktop_tests.sh TESTS.EXE SIFTERON.EXE CLI.EXE DATA_FOLDER SAMPLES_FOLDER DOCS_FOLDER
 set -euo pipefail
-tests=$1 sifteron=$2 data=$3 samples=$4 docs=$5
+tests=$1 sifteron=$2 cli=$3 data=$4 samples=$5 docs=$6
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "desktop_tests.sh: no X display; run it through tools/test.sh (tools/wine-env.sh starts one)" >&2
@@ -13,7 +13,7 @@ fi
 shots=$(mktemp -d)
 trap 'rm -rf "$shots"' EXIT
 
-wine "$tests" "$sifteron" "$data" "$samples" "$shots"
+wine "$tests" "$sifteron" "$cli" "$data" "$samples" "$shots"
 
 mkdir -p "$docs"
 for shot in "$shots"/*.bmp; do
