@@ -270,15 +270,20 @@ std::vector<int> StatusEdges(HANDLE process, HWND statusBar) {
     return edges;
 }
 
-std::vector<Hint> HintsOf(HANDLE process, HWND window) {
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    std::vector<Hint> hints;
+namespace {
+
+// A tool of a tooltip: where it answers and the text it shows.
+struct Tool {
+    TOOLINFOA info;
+    std::string text;
+};
+
+// The tools of the tooltips that `owner`, a window of `process`, owns.
+std::vector<Tool> ToolsOf(HANDLE process, HWND owner) {
+    std::vector<Tool> tools;
     for (HWND tip = FindWindowExA(nullptr, nullptr, TOOLTIPS_CLASSA, nullptr); tip;
          tip = FindWindowExA(nullptr, tip, TOOLTIPS_CLASSA, nullptr)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(tip, &owner);
-        if (owner != processId || GetWindow(tip, GW_OWNER) != window) continue;
+        if (GetWindow(tip, GW_OWNER) != owner) continue;
         constexpr size_t kTextAt = 256;
         constexpr size_t kTextSize = 2048;
         RemoteMemory memory(process, kTextAt + kTextSize);
@@ -291,10 +296,18 @@ std::vector<Hint> HintsOf(HANDLE process, HWND window) {
             memory.Write(0, &tool, sizeof tool);
             if (!SendTo(tip, TTM_ENUMTOOLSA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(memory.At(0)))) continue;
             memory.Read(0, &tool, sizeof tool);
-            const auto control = reinterpret_cast<HWND>(tool.uId);
-            hints.push_back({GetDlgCtrlID(control), memory.ReadText(kTextAt, kTextSize)});
+            tools.push_back({tool, memory.ReadText(kTextAt, kTextSize)});
         }
     }
+    return tools;
+}
+
+}  // namespace
+
+std::vector<Hint> HintsOf(HANDLE process, HWND window) {
+    std::vector<Hint> hints;
+    for (const Tool& tool : ToolsOf(process, window))
+        hints.push_back({GetDlgCtrlID(reinterpret_cast<HWND>(tool.info.uId)), tool.text});
     return hints;
 }
 
@@ -458,25 +471,10 @@ std::vector<TrayIconShown> ShownTrayIcons() {
     GetWindowThreadProcessId(taskbar, &processId);
     const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
     if (!process) return icons;
-    for (HWND tip = FindWindowExA(nullptr, nullptr, TOOLTIPS_CLASSA, nullptr); tip;
-         tip = FindWindowExA(nullptr, tip, TOOLTIPS_CLASSA, nullptr)) {
-        if (GetWindow(tip, GW_OWNER) != taskbar) continue;
-        constexpr size_t kTextAt = 256;
-        constexpr size_t kTextSize = 1024;
-        RemoteMemory memory(process, kTextAt + kTextSize);
-        const auto count = static_cast<int>(SendTo(tip, TTM_GETTOOLCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            TOOLINFOA tool{};
-            tool.cbSize = TTTOOLINFOA_V2_SIZE;
-            tool.lpszText = memory.At(kTextAt);
-            memory.Write(kTextAt, "", 1);
-            memory.Write(0, &tool, sizeof tool);
-            if (!SendTo(tip, TTM_ENUMTOOLSA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(memory.At(0)))) continue;
-            memory.Read(0, &tool, sizeof tool);
-            if (IsRectEmpty(&tool.rect)) continue;
-            MapWindowPoints(tool.hwnd, nullptr, reinterpret_cast<POINT*>(&tool.rect), 2);
-            icons.push_back({memory.ReadText(kTextAt, kTextSize), tool.rect});
-        }
+    for (Tool& tool : ToolsOf(process, taskbar)) {
+        if (IsRectEmpty(&tool.info.rect)) continue;
+        MapWindowPoints(tool.info.hwnd, nullptr, reinterpret_cast<POINT*>(&tool.info.rect), 2);
+        icons.push_back({tool.text, tool.info.rect});
     }
     CloseHandle(process);
     return icons;

@@ -914,17 +914,23 @@ constexpr char kLevels[] =
     "BSFN,EVENTS,SF_CONTROL,SF_GRID,SF_PARENT_CHILD,SF_GENERAL,SF_MESSAGING,SF_WORKFLOW,SF_WORKFLOW_ADMIN,"
     "SF_MEDIA_OBJ";
 
-// Clicks a switch button and answers the information message that follows.
-void SwitchAndConfirm(SifteronProcess& sifteron, int button) {
-    Click(sifteron.Control(button));
-    const HWND box = sifteron.WaitForMessageBox("Sifteron");
-    ASSERT_TRUE(box) << "no message";
-    EXPECT_EQ(MessageBoxText(box), kTakesEffect);
-    EXPECT_EQ(MessageBoxIcon(box), BoxIcon::Information);
+// A box of the main window's with that caption, text and icon, answered
+// with OK; no other box follows it.
+void AnswerTheOneBox(SifteronProcess& sifteron, const std::string& caption, const std::string& text, BoxIcon icon) {
+    const HWND box = sifteron.WaitForMessageBox(caption.c_str());
+    ASSERT_TRUE(box) << "no box '" << caption << "'";
+    EXPECT_EQ(MessageBoxText(box), text);
+    EXPECT_EQ(MessageBoxIcon(box), icon) << text;
     EXPECT_EQ(GetWindow(box, GW_OWNER), sifteron.MainWindow());
     Answer(box, IDOK);
     EXPECT_TRUE(WaitFor([&] { return !sifteron.HasMessageBox(); }));
-    EXPECT_TRUE(NoMessageBoxComes(sifteron)) << "one message for one switch";
+    EXPECT_TRUE(NoMessageBoxComes(sifteron)) << "another box after " << text;
+}
+
+// Clicks a switch button and answers the information message that follows.
+void SwitchAndConfirm(SifteronProcess& sifteron, int button) {
+    Click(sifteron.Control(button));
+    AnswerTheOneBox(sifteron, "Sifteron", kTakesEffect, BoxIcon::Information);
 }
 
 TEST_F(Desktop, TheDebugSwitchShowsJdeIniAndWritesItOnlyWhenClicked) {
@@ -976,14 +982,7 @@ TEST_F(Desktop, TheDebugSwitchShowsJdeIniAndWritesItOnlyWhenClicked) {
     WriteFileBytes(JdeIniPath(), readOnly);
     SetFileAttributesA(JdeIniPath().c_str(), FILE_ATTRIBUTE_READONLY);
     Click(sifteron->Control(IDC_RB_DEBUGGING_ON));
-    const HWND error = sifteron->WaitForMessageBox(kTitle);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(MessageBoxText(error), "Unable to write to " + JdeIniPath());
-    EXPECT_EQ(MessageBoxIcon(error), BoxIcon::Error);
-    EXPECT_EQ(GetWindow(error, GW_OWNER), sifteron->MainWindow());
-    Answer(error, IDOK);
-    EXPECT_TRUE(WaitFor([&] { return !sifteron->HasMessageBox(); }));
-    EXPECT_TRUE(NoMessageBoxComes(*sifteron)) << "no information message after a failure";
+    AnswerTheOneBox(*sifteron, kTitle, "Unable to write to " + JdeIniPath(), BoxIcon::Error);
     EXPECT_EQ(ReadFileBytes(JdeIniPath()), readOnly);
     EXPECT_TRUE(WaitFor([&] { return ShowsOff(*sifteron); }, kTwoTicks)) << "the ticks go on";
     SetFileAttributesA(JdeIniPath().c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -1087,13 +1086,7 @@ TEST_F(Desktop, TheTraceIsMeasuredEmptiedWhileHeldOpenAndOpened) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     Click(erase);
-    const HWND box = sifteron->WaitForMessageBox("Error");
-    ASSERT_TRUE(box);
-    EXPECT_EQ(MessageBoxText(box), "Couldn't rewrite the Jdedebug.log");
-    EXPECT_EQ(MessageBoxIcon(box), BoxIcon::Warning);
-    EXPECT_EQ(GetWindow(box, GW_OWNER), sifteron->MainWindow());
-    Answer(box, IDOK);
-    EXPECT_TRUE(WaitFor([&] { return !sifteron->HasMessageBox(); }));
+    AnswerTheOneBox(*sifteron, "Error", "Couldn't rewrite the Jdedebug.log", BoxIcon::Warning);
     CloseHandle(held);
     EXPECT_EQ(FileLength(clientTrace_), 5000);
 
