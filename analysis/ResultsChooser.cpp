@@ -12,14 +12,22 @@ ChooserRows ResultsChooserRows(const ChooserFiles& files,
         rows[i].enabled = written;
         rows[i].checked = written;
     }
+    rows[kHotSpotsRow].shown = !files[kHotSpotsRow].empty();
+    rows[kHotSpotsRow].inBrowser = true;
     return rows;
 }
 
-std::vector<std::string> FilesToOpen(const ChooserRows& rows, const ChooserChecks& checked, bool closedWithOk) {
-    std::vector<std::string> files;
+size_t ShownRowCount(const ChooserRows& rows) {
+    size_t count = 0;
+    for (const ChooserRow& row : rows) count += row.shown ? 1 : 0;
+    return count;
+}
+
+std::vector<FileToOpen> FilesToOpen(const ChooserRows& rows, const ChooserChecks& checked, bool closedWithOk) {
+    std::vector<FileToOpen> files;
     if (!closedWithOk) return files;
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (checked[i] && !rows[i].file.empty()) files.push_back(rows[i].file);
+        if (rows[i].shown && checked[i] && !rows[i].file.empty()) files.push_back({rows[i].file, rows[i].inBrowser});
     }
     return files;
 }

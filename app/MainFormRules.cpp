@@ -48,30 +48,34 @@ bool NeedsEscape(unsigned char c) {
 
 }  // namespace
 
-std::string HelpPageAddress(const std::string& programFolder, std::string_view anchor) {
-    std::string path;
-    for (const char ch : programFolder + "help.html") {
+std::string FileAddress(const std::string& path, std::string_view anchor) {
+    std::string escaped;
+    for (const char ch : path) {
         const auto c = static_cast<unsigned char>(ch);
         if (c == '\\') {
-            path += '/';
+            escaped += '/';
         } else if (NeedsEscape(c)) {
             constexpr char kHex[] = "0123456789ABCDEF";
-            path += '%';
-            path += kHex[c >> 4];
-            path += kHex[c & 0x0F];
+            escaped += '%';
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 0x0F];
         } else {
-            path += ch;
+            escaped += ch;
         }
     }
     // A drive path gets the empty host of "file:///"; a share path
     // (//server/share) and an absolute POSIX path bring their own slashes.
-    std::string address = path.starts_with("//") ? "file:" : path.starts_with("/") ? "file://" : "file:///";
-    address += path;
+    std::string address = escaped.starts_with("//") ? "file:" : escaped.starts_with("/") ? "file://" : "file:///";
+    address += escaped;
     if (!anchor.empty()) {
         address += '#';
         address += anchor;
     }
     return address;
+}
+
+std::string HelpPageAddress(const std::string& programFolder, std::string_view anchor) {
+    return FileAddress(programFolder + "help.html", anchor);
 }
 
 bool HidesTaskbarButton(bool trayIconShown) { return trayIconShown; }

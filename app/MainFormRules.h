@@ -39,8 +39,10 @@ bool AcceptsAsInput(const std::string& path, const FileTest& fileExists);
 // a line without "XX" stays as it is.
 std::string ProductLineWithVersion(std::string_view line, std::string_view version);
 
-// The help page beside the program, as a file address a browser opens, with
-// an optional anchor: "file:///C:/Program%20Files/Sifteron/help.html#Top".
+// A file as an address a browser opens, with an optional anchor:
+// "file:///C:/Program%20Files/Sifteron/help.html#Top".
+std::string FileAddress(const std::string& path, std::string_view anchor = {});
+// The help page beside the program, as such an address.
 std::string HelpPageAddress(const std::string& programFolder, std::string_view anchor = {});
 
 // A window that leaves the screen (minimised or hidden) takes its taskbar

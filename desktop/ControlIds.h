@@ -15,6 +15,11 @@
 // What the tray icon sends the main window, the mouse message in lParam.
 #define SIFTERON_TRAY_MESSAGE (WM_APP + 1)
 
+// The items the main window adds to its system menu (multiples of 16 below
+// 0xF000, as system commands are).
+#define IDM_HOT_SPOT_REPORT 0x0100
+#define IDM_BUILD_REF_FILE 0x0110
+
 #ifndef RC_INVOKED
 
 // TfrmMainForm
@@ -89,6 +94,8 @@ enum WhatFilesOpenId {
     IDC_LB_SIZE_LOG,
     IDC_LB_SIZE_BSFNS,
     IDC_LB_SIZE_SQLS,
+    IDC_CHK_HOT_SPOTS,
+    IDC_LB_SIZE_HOT_SPOTS,
 };
 
 #endif  // RC_INVOKED

@@ -151,7 +151,24 @@ void TfrmMainForm::Create() {
     taskbarCreatedMessage_ = RegisterWindowMessageA("TaskbarCreated");
     DragAcceptFiles(hwnd_, TRUE);
     FormCreate();
+    AddSystemMenuItems();
     StartTimer();
+}
+
+// The window's layout has no room for these two; the hidden check box of
+// the reference file keeps that setting, as it always has.
+void TfrmMainForm::AddSystemMenuItems() {
+    const HMENU menu = GetSystemMenu(hwnd_, FALSE);
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, IDM_HOT_SPOT_REPORT, "Hot-spot report");
+    AppendMenuA(menu, MF_STRING, IDM_BUILD_REF_FILE, "Build reference file");
+}
+
+void TfrmMainForm::ShowSystemMenuChecks() {
+    const HMENU menu = GetSystemMenu(hwnd_, FALSE);
+    CheckMenuItem(menu, IDM_HOT_SPOT_REPORT, MF_BYCOMMAND | (hotSpotsReport_ ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(menu, IDM_BUILD_REF_FILE,
+                  MF_BYCOMMAND | (IsChecked(Item(IDC_CHK_BUILD_REF_FILE)) ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void TfrmMainForm::StartTimer() { timerRunning_ = SetTimer(hwnd_, kTimerId, kTimerInterval, nullptr) != 0; }
@@ -205,9 +222,20 @@ LRESULT TfrmMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, 
             handled = false;  // the focus comes back to the control that had it
             return 0;
         case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_MINIMIZE) {
-                Application::Minimize();
-                return 0;
+            switch (wParam & 0xFFF0) {
+                case SC_MINIMIZE:
+                    Application::Minimize();
+                    return 0;
+                case IDM_HOT_SPOT_REPORT:
+                    hotSpotsReport_ = !hotSpotsReport_;
+                    ShowSystemMenuChecks();
+                    return 0;
+                case IDM_BUILD_REF_FILE:
+                    SetChecked(Item(IDC_CHK_BUILD_REF_FILE), !IsChecked(Item(IDC_CHK_BUILD_REF_FILE)));
+                    ShowSystemMenuChecks();
+                    return 0;
+                default:
+                    break;
             }
             break;
         case WM_SHOWWINDOW:
@@ -594,6 +622,7 @@ Settings TfrmMainForm::CurrentSettings() const {
     settings.Y = window.top;
     for (const OptimizeBox& box : kOptimizeBoxes) settings.Optimize.*box.field = IsChecked(Item(box.id));
     settings.Extra = ProcessExtraSettings();
+    settings.HotSpotsReport = hotSpotsReport_;
     return settings;
 }
 
@@ -603,4 +632,6 @@ void TfrmMainForm::ApplySettings(const Settings& settings) {
     for (const OptimizeBox& box : kOptimizeBoxes) SetChecked(Item(box.id), settings.Optimize.*box.field);
     SetWindowPos(hwnd_, nullptr, settings.X, settings.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ProcessExtraSettings() = settings.Extra;
+    hotSpotsReport_ = settings.HotSpotsReport;
+    ShowSystemMenuChecks();
 }

@@ -33,6 +33,10 @@ private:
     void HandleCommand(int id, int code);
     void CreateControls();
     void CreateStatusBar();
+    // The system menu's items for the hot-spot page and the reference file,
+    // checked as the settings are.
+    void AddSystemMenuItems();
+    void ShowSystemMenuChecks();
 
     // Event handlers.
     void FormCreate();
@@ -94,6 +98,7 @@ private:
     std::optional<bool> debugButtonSelected_;
     bool timerRunning_ = false;
     HICON environmentIcon_ = nullptr;
+    bool hotSpotsReport_ = false;  // the hot-spot page beside the reports
     std::string debugLogFolder_;  // where the trace's search dialog opens
     HWND sbStatus = nullptr;
     std::string inputFolder_{kDefaultFolder};   // SourcePath: where the input's browse dialog opens

@@ -1,5 +1,6 @@
 // TfrmWhatFilesOpen, the results chooser: after a run it offers the text
-// files the run wrote, each with its size, and opens the ones chosen.
+// files the run wrote, each with its size, and the hot-spot page when it was
+// written, and opens the ones chosen.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +16,9 @@ public:
     bool Choose(const ChooserRows& rows, ChooserChecks& checked);
 
 private:
+    // Sizes the panel and the dialog for that many lines, the OK button
+    // below them, the dialog over the middle of its owner.
+    void FitLines(size_t lines);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 };
 

@@ -108,6 +108,7 @@ TEST(HelpPageAddress, AFileAddressWithItsSpecialBytesEscaped) {
         {"/opt/sifteron/", "", "file:///opt/sifteron/help.html"},
     };
     for (const auto& c : cases) EXPECT_EQ(HelpPageAddress(c.folder, c.anchor), c.address) << c.folder;
+    EXPECT_EQ(FileAddress("D:\\My Traces\\res_hotspots.html"), "file:///D:/My%20Traces/res_hotspots.html");
 }
 
 }  // namespace

@@ -600,6 +600,118 @@ TEST_F(Desktop, TheChooserShowsTheSizesOfALargerRun) {
     EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(chooser); }));
 }
 
+// Opens the main window's system menu from the keyboard, as Alt+Space does,
+// and waits for it.
+HWND OpenSystemMenu(SifteronProcess& sifteron) {
+    BringToFront(sifteron.MainWindow());
+    PostMessageA(sifteron.MainWindow(), WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    return sifteron.WaitForWindow("#32768");
+}
+
+// Picks an item of the open system menu by counting up from its end, as a
+// user does with the arrow keys: 1 is the last item. The menu posts its
+// command as it closes; what the command changes shows a moment later.
+void PickFromMenuEnd(HWND menu, int upPresses) {
+    for (int i = 0; i < upPresses; ++i) PressKey(menu, VK_UP);
+    PressKey(menu, VK_RETURN);
+    EXPECT_TRUE(WaitFor([menu] { return !IsWindowVisible(menu); })) << "the menu stays open";
+}
+
+constexpr int kMenuBuildRefFile = 1;
+constexpr int kMenuHotSpotReport = 2;
+
+TEST_F(Desktop, TheSystemMenuSwitchesTheHotSpotPageAndTheReferenceFile) {
+    const std::string trace = Trace("trace.log");
+    const std::string output = scratch_.Path("res_trace.log");
+    const std::string page = scratch_.Path("res_trace_hotspots.html");
+    {
+        auto sifteron = Start();
+        SetTextOf(sifteron->Control(IDC_ED_INPUT_FILE), trace);
+        SetTextOf(sifteron->Control(IDC_ED_OUTPUT_FILE), output);
+
+        PickFromMenuEnd(OpenSystemMenu(*sifteron), kMenuHotSpotReport);
+        if (!arguments.shots.empty()) {
+            // The menu with its new items, the hot-spot page checked.
+            const HWND menu = OpenSystemMenu(*sifteron);
+            ASSERT_TRUE(menu);
+            RECT window;
+            RECT items;
+            GetWindowRect(sifteron->MainWindow(), &window);
+            GetWindowRect(menu, &items);
+            RECT both;
+            UnionRect(&both, &window, &items);
+            both.right = std::min(both.right, items.right + 40);
+            both.bottom = std::min(both.bottom, items.bottom + 40);
+            SaveScreenPicture({both}, 1, arguments.shots + "\\system-menu.bmp");
+            PressKey(menu, VK_ESCAPE);
+            PressKey(menu, VK_ESCAPE);
+            EXPECT_TRUE(WaitFor([menu] { return !IsWindowVisible(menu); }));
+        }
+
+        // A fourth row for the page; the dialog grows by one line.
+        HWND chooser = StartRun(*sifteron);
+        ASSERT_TRUE(chooser);
+        EXPECT_EQ(ClientRectOf(chooser).bottom, 161 + 28);
+        const ControlLook rows[] = {
+            {IDC_CHK_OPTIMIZED_LOG, "Button", "Optimized log", "Check to open the output log"},
+            {IDC_CHK_FUNCTIONS, "Button", "Analysis of BSFNs", "Check to open the BSFN analysis log"},
+            {IDC_CHK_SQLS, "Button", "Analysis of SQLs", "Check to open the SQL analysis log"},
+            {IDC_CHK_HOT_SPOTS, "Button", "Hot-spot report", "Check to open the hot-spot page in the browser"},
+            {IDOK, "Button", "OK", nullptr},
+        };
+        ExpectLooks(*sifteron, chooser, std::begin(rows), std::end(rows));
+        const HWND pageRow = GetDlgItem(chooser, IDC_CHK_HOT_SPOTS);
+        EXPECT_TRUE(IsWindowVisible(pageRow));
+        EXPECT_TRUE(CheckedOf(pageRow));
+        EXPECT_NE(TextOf(GetDlgItem(chooser, IDC_LB_SIZE_HOT_SPOTS)).find(" kB"), std::string::npos);
+        const RECT okButton = RectInParent(GetDlgItem(chooser, IDOK));
+        EXPECT_EQ(okButton.bottom, 161 + 28 - 8);
+        EXPECT_GT(okButton.top, RectInParent(GetDlgItem(chooser, IDC_PN_FILES)).bottom);
+        SaveShot(chooser, "results-chooser-hotspots");
+
+        // OK opens the text files, then the page in the browser as a file address.
+        PressKey(chooser, VK_RETURN);
+        const std::vector<std::string> opened = WaitForOpened(4);
+        ASSERT_EQ(opened.size(), 4u);
+        EXPECT_EQ(opened[2], scratch_.Path("res_trace_SQLs.log"));
+        std::string address = "file:///" + page;
+        std::replace(address.begin(), address.end(), '\\', '/');
+        EXPECT_EQ(opened[3], address);
+        EXPECT_NE(ReadFileBytes(page).find("<html"), std::string::npos);
+
+        // The reference file, whose check box the window hides.
+        EXPECT_FALSE(CheckedOf(sifteron->Control(IDC_CHK_BUILD_REF_FILE)));
+        PickFromMenuEnd(OpenSystemMenu(*sifteron), kMenuBuildRefFile);
+        EXPECT_TRUE(WaitFor([&] { return CheckedOf(sifteron->Control(IDC_CHK_BUILD_REF_FILE)); }));
+        EXPECT_FALSE(IsWindowVisible(sifteron->Control(IDC_CHK_BUILD_REF_FILE)));
+        chooser = StartRun(*sifteron);
+        ASSERT_TRUE(chooser);
+        PostMessageA(chooser, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(chooser); }));
+        EXPECT_EQ(ReadFileBytes(scratch_.Path("res_trace.lor")).size() % 8, 1000 % 8) << "no reference file";
+        ASSERT_TRUE(sifteron->Close());
+    }
+    EXPECT_NE(Ini().find("BuildRefFile=1\r\n"), std::string::npos);
+    EXPECT_NE(Ini().find("HotSpotsReport=1\r\n[TRAYBAR]"), std::string::npos) << "last in EXTRA\n" << Ini();
+
+    // The next start reads both; switched off, the page's row goes and the
+    // chooser is as it always was.
+    auto again = Start();
+    EXPECT_TRUE(WaitFor([&] { return CheckedOf(again->Control(IDC_CHK_BUILD_REF_FILE)); }));
+    SetTextOf(again->Control(IDC_ED_INPUT_FILE), trace);
+    SetTextOf(again->Control(IDC_ED_OUTPUT_FILE), output);
+    PickFromMenuEnd(OpenSystemMenu(*again), kMenuHotSpotReport);
+    const HWND chooser = StartRun(*again);
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(ClientRectOf(chooser).bottom, 161);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(chooser, IDC_CHK_HOT_SPOTS)));
+    EXPECT_EQ(RectInParent(GetDlgItem(chooser, IDOK)).bottom, 161 - 8);
+    PostMessageA(chooser, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(chooser); }));
+    ASSERT_TRUE(again->Close());
+    EXPECT_NE(Ini().find("HotSpotsReport=0\r\n"), std::string::npos) << "the file held the key";
+}
+
 TEST_F(Desktop, RunFailuresShowTheirBoxes) {
     auto sifteron = Start();
     const struct {
