@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ std::optional<int64_t> FileSizeOnDisk(const std::string& path);
 
 // True when a file (not a folder) of that name exists.
 bool FileExists(const std::string& path);
+// A stand-in for FileExists (or a folder test) that decisions take, so that
+// tests can answer for the file system.
+using FileTest = std::function<bool(const std::string& path)>;
 
 // Copies a file to a name that no file has yet; an existing file there is
 // never overwritten. False when nothing was copied.

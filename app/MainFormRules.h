@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-using FileTest = std::function<bool(const std::string& path)>;
+#include "app/FileSystem.h"
 
 // Leaving the input field offers the default output name when the field
 // names an existing file, its text taken literally (so a name in double

@@ -4,7 +4,7 @@
 #include "app/UnitFunctions.h"
 #include "client/JdeIni.h"
 
-ClientView ReadClientView(const std::string& jdeIniPath, const FileExistsCheck& exists,
+ClientView ReadClientView(const std::string& jdeIniPath, const FileTest& exists,
                           const std::function<int64_t(const std::string&)>& sizeOf) {
     const IniFile jdeIni(jdeIniPath);
     ClientView view;

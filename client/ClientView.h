@@ -20,7 +20,7 @@ struct ClientView {
 
 // One tick's reading. `sizeOf` gives a file's size (0 when it cannot be
 // opened), `exists` whether a file exists.
-ClientView ReadClientView(const std::string& jdeIniPath, const FileExistsCheck& exists,
+ClientView ReadClientView(const std::string& jdeIniPath, const FileTest& exists,
                           const std::function<int64_t(const std::string&)>& sizeOf);
 ClientView ReadClientView(const std::string& jdeIniPath);
 

@@ -4,7 +4,7 @@
 #include "base/Arithmetic.h"
 #include "client/JdeIni.h"
 
-std::string FindDebugLog(const IniFile& jdeIni, const FileExistsCheck& exists) {
+std::string FindDebugLog(const IniFile& jdeIni, const FileTest& exists) {
     const std::string usual(kDefaultDebugLog);
     if (exists(usual)) return usual;
     const std::string named = jdeIni.ReadString(kDebugSection, kDebugFileKey, kDefaultDebugLog);
@@ -23,7 +23,7 @@ bool EraseDebugLog(const std::string& path, std::string& reason) {
     return false;
 }
 
-std::optional<std::string> TraceToErase(const std::string& found, const FileExistsCheck& exists,
+std::optional<std::string> TraceToErase(const std::string& found, const FileTest& exists,
                                         const TraceSearch& search) {
     // The trace may have gone since the tick that enabled the button.
     if (!found.empty() && exists(found)) return found;

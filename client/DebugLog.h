@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/FileSystem.h"
 #include "app/IniFile.h"
 
 inline constexpr std::string_view kDefaultDebugLog = "C:\\JDEDEBUG.LOG";
@@ -15,8 +16,7 @@ inline constexpr std::string_view kDefaultDebugLog = "C:\\JDEDEBUG.LOG";
 // C:\JDEDEBUG.LOG when that file exists (jde.ini is not read then);
 // otherwise the file DEBUG DebugFile names (C:\JDEDEBUG.LOG when the key is
 // missing) when it exists; otherwise empty. Looked up anew at every use.
-using FileExistsCheck = std::function<bool(const std::string& path)>;
-std::string FindDebugLog(const IniFile& jdeIni, const FileExistsCheck& exists);
+std::string FindDebugLog(const IniFile& jdeIni, const FileTest& exists);
 std::string FindDebugLog(const IniFile& jdeIni);
 
 // The size in whole MB, halves to the even neighbour, from the true 64-bit
@@ -32,5 +32,5 @@ bool EraseDebugLog(const std::string& path, std::string& reason);
 // the file the user picks in the search dialog (`search`), for this one erase.
 // Nothing when the search is cancelled or picks no existing file.
 using TraceSearch = std::function<std::optional<std::string>()>;
-std::optional<std::string> TraceToErase(const std::string& found, const FileExistsCheck& exists,
+std::optional<std::string> TraceToErase(const std::string& found, const FileTest& exists,
                                         const TraceSearch& search);
